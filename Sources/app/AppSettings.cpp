@@ -1,0 +1,32 @@
+#include "AppSettings.h"
+
+#include <algorithm>
+
+namespace AppSettings {
+
+UserDefaults& defaults() {
+    static UserDefaults shared;
+    return shared;
+}
+
+void registerDefaults() {
+    defaults().registerDefaults({
+        {Key::openMode, QStringLiteral("keyboard")},
+        {Key::lockLength, LockSession::defaultLength},
+    });
+}
+
+LockMode openMode() {
+    const std::optional<QString> stored = defaults().string(Key::openMode);
+    return LockMode::fromStored(stored ? std::optional(stored->toStdString()) : std::nullopt);
+}
+
+int lockLength() {
+    const long long stored = defaults().integer(Key::lockLength);
+    const auto& choices = LockSession::lengthChoices;
+    if (std::find(choices.begin(), choices.end(), stored) != choices.end())
+        return static_cast<int>(stored);
+    return LockSession::defaultLength;
+}
+
+} // namespace AppSettings

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tidymote needs to build, run and test.
+# Idempotent: prints nothing and touches nothing when every package is there.
+set -euo pipefail
+
+packages=(
+  cmake g++ ninja-build pkg-config make
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
+  libxcb1-dev libx11-dev libxcb-xtest0-dev
+  xvfb xdotool icewm x11-utils x11-xserver-utils imagemagick
+  dbus dbus-bin fonts-dejavu-core xdg-utils procps
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}; run as root or install them" >&2
+  exit 1
+fi
+echo "install-deps: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
