@@ -1,0 +1,45 @@
+#include "Symbols.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace Symbols {
+
+namespace {
+QString pathOf(const QString& name) { return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"); }
+} // namespace
+
+bool exists(const QString& name) { return !name.isEmpty() && QFile::exists(pathOf(name)); }
+
+QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+    if (!exists(name) || size <= 0)
+        return {};
+    QSvgRenderer renderer(pathOf(name));
+    if (!renderer.isValid())
+        return {};
+    const int pixels = qRound(size * devicePixelRatio);
+    QPixmap image(pixels, pixels);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    // The drawings are single-colour shapes: paint the colour through their coverage,
+    // as a template image is tinted.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    painter.end();
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+QIcon icon(const QString& name, const QColor& color) {
+    if (!exists(name))
+        return {};
+    QIcon result;
+    for (int size : {16, 22, 24, 32, 48, 64})
+        result.addPixmap(pixmap(name, size, color));
+    return result;
+}
+
+} // namespace Symbols

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The app's own symbol images, drawn as SVG and built in, looked up by name
+// ("keyboard", "lock.fill", ...). An unknown name gives a null icon or pixmap.
+namespace Symbols {
+
+bool exists(const QString& name);
+// Drawn in `color`, `size` device-independent pixels square.
+QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+// For menus and buttons: follows the widget's text colour where Qt asks for it.
+QIcon icon(const QString& name, const QColor& color = QColor(Qt::black));
+
+} // namespace Symbols
