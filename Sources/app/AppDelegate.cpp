@@ -1,0 +1,342 @@
+#include "AppDelegate.h"
+
+#include "AppSettings.h"
+#include "LockController.h"
+#include "Log.h"
+#include "PermissionModel.h"
+#include "SettingsWindowController.h"
+#include "Symbols.h"
+#include "TrustCheck.h"
+#include "UpdateController.h"
+#include "UrlCommand.h"
+#include "WelcomeWindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+const QString appName = QStringLiteral("Tidymote");
+
+// The symbol of each lock mode in the status menu.
+QString menuSymbol(LockMode mode) {
+    switch (mode) {
+    case LockMode::keyboard: return QStringLiteral("keyboard");
+    case LockMode::keyboardAndTrackpad: return QStringLiteral("rectangle.and.hand.point.up.left");
+    case LockMode::screen: return QStringLiteral("sparkles.rectangle.stack");
+    }
+    return {};
+}
+
+QString qstring(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool runRealPermissionAlert(QPointer<QMessageBox>& alert) {
+    QMessageBox box;
+    box.setWindowTitle(appName);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("Tidymote needs Accessibility access"));
+    box.setInformativeText(QStringLiteral(
+        "Linux only lets an app block keys and clicks in an X11 session. Choose an X11 "
+        "(Xorg) session when you log in, and Tidymote will lock there."));
+    QPushButton* open = box.addButton(QStringLiteral("Open System Settings"),
+                                      QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(open);
+    alert = &box;
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    return box.clickedButton() == open;
+}
+
+} // namespace
+
+AppDelegate::Services AppDelegate::realServices() {
+    Services services;
+    services.isTrusted = isInputBlockingTrusted;
+    services.clock = bootTimeNow;
+    services.openSystemSettings = PermissionModel::openSystemSettings;
+    services.makeLockController = [] { return std::make_unique<LockController>(); };
+    services.makeUpdateController = [] { return std::make_unique<UpdateController>(); };
+    services.withoutTap = [] { return LockController::withoutTap(); };
+    services.arguments = QCoreApplication::arguments();
+    return services;
+}
+
+AppDelegate::LaunchAction AppDelegate::launchAction(bool welcomeShown, bool trusted,
+                                                    bool launchedByURL, bool noLockArgument) {
+    if (!welcomeShown || !trusted)
+        return LaunchAction::showWelcome;
+    if (launchedByURL || noLockArgument)
+        return LaunchAction::nothing;
+    return LaunchAction::lock;
+}
+
+bool AppDelegate::isDebugRun() {
+    static const bool debug = qgetenv("TIDYMOTE_DEBUG") == "1";
+    return debug;
+}
+
+AppDelegate::AppDelegate(QObject* parent) : AppDelegate(realServices(), parent) {}
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      updates_(services_.makeUpdateController()),
+      permission_(std::make_unique<PermissionModel>(services_.isTrusted)) {}
+
+AppDelegate::~AppDelegate() {
+    // The tray icon is a child; let it go before the controllers its menu would reach.
+    delete statusItem_;
+}
+
+void AppDelegate::applicationWillFinishLaunching() {
+    // URL commands need nothing installed: handleURL is reachable from the first moment,
+    // and main hands it the URLs of the command line right after this.
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // The main menu's shortcuts belong to the windows that have them: the settings and
+    // welcome controllers install them when they build their windows.
+
+    statusItem_ = new QSystemTrayIcon(this);
+    connect(statusItem_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // Left and right clicks alike; a double click has already sent its first
+                // click as a Trigger.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                    statusClicked();
+            });
+
+    LockController& controller = lock();
+    QPointer<AppDelegate> self(this);
+    controller.canStart = [self](LockMode mode) { return self && self->mayStart(mode); };
+    controller.onChange = [self] {
+        if (self)
+            self->updateIcon();
+    };
+
+    updateIcon();
+    statusItem_->show();
+    updates_->start();
+
+    const bool welcomeShown = AppSettings::defaults().boolean(AppSettings::Key::welcomeShown);
+    const bool trusted = services_.isTrusted();
+    const bool noLock = services_.arguments.contains(QStringLiteral("--no-lock"));
+    switch (launchAction(welcomeShown, trusted, launchedByURL_, noLock)) {
+    case LaunchAction::showWelcome:
+        AppSettings::defaults().setBool(AppSettings::Key::welcomeShown, true);
+        showWelcome();
+        break;
+    case LaunchAction::nothing:
+        break;
+    case LaunchAction::lock:
+        controller.lock(AppSettings::openMode());
+        break;
+    }
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    if (services_.isTrusted())
+        lock().lock(AppSettings::openMode());
+    else
+        showWelcome();
+    return false;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (lock_)
+        lock_->finish("unlocked");
+}
+
+void AppDelegate::handleURL(const QString& url) {
+    const std::optional<QStringList> words = UrlCommand::words(url);
+    if (!words)
+        return;
+    launchedByURL_ = true;
+    Log::debug([&] {
+        return "url command: " + UrlCommand::quotedList(*words).toStdString();
+    });
+
+    const UrlCommand::Command command = UrlCommand::command(*words);
+    QPointer<AppDelegate> self(this);
+    switch (command.kind) {
+    case UrlCommand::Command::lock: {
+        // The opening mode is read now, when the URL arrives, not when the lock runs.
+        const LockMode mode = command.mode.value_or(AppSettings::openMode());
+        QTimer::singleShot(0, this, [this, mode] { lock().lock(mode); });
+        break;
+    }
+    case UrlCommand::Command::settings:
+        QTimer::singleShot(0, this, [this] { showSettings(SettingsTab::general); });
+        break;
+    case UrlCommand::Command::none:
+        break;
+    }
+}
+
+bool AppDelegate::mayStart(LockMode mode) {
+    if (!services_.isTrusted() && !services_.withoutTap()) {
+        askForPermission(mode);
+        return false;
+    }
+    if (welcome_)
+        welcome_->window()->hide();
+    return true;
+}
+
+void AppDelegate::askForPermission(LockMode mode) {
+    // While the alert is open, a newer refused request takes its place instead of stacking
+    // a second alert; the answer then applies to the newest mode.
+    if (alertMode_) {
+        alertMode_ = mode;
+        if (permissionAlert_) {
+            permissionAlert_->raise();
+            permissionAlert_->activateWindow();
+        }
+        return;
+    }
+
+    alertMode_ = mode;
+    const bool open = services_.runPermissionAlert ? services_.runPermissionAlert()
+                                                   : runRealPermissionAlert(permissionAlert_);
+    const LockMode requested = *alertMode_;
+    alertMode_.reset();
+    if (!open)
+        return;
+
+    services_.openSystemSettings();
+    if (permissionTimer_ == nullptr) {
+        permissionTimer_ = new QTimer(this);
+        permissionTimer_->setInterval(static_cast<int>(permissionPollInterval * 1000));
+        connect(permissionTimer_, &QTimer::timeout, this, &AppDelegate::permissionTick);
+    }
+    // A new request replaces the earlier wait and its mode.
+    permissionTimer_->stop();
+    permissionMode_ = requested;
+    permissionStartedAt_ = services_.clock();
+    permissionTimer_->start();
+}
+
+void AppDelegate::permissionTick() {
+    if (!isWaitingForPermission())
+        return;
+    if (services_.isTrusted()) {
+        permissionTimer_->stop();
+        permission_->refresh();
+        lock().lock(permissionMode_);
+        return;
+    }
+    if (services_.clock() - permissionStartedAt_ > permissionPollLimit)
+        permissionTimer_->stop();
+}
+
+bool AppDelegate::isWaitingForPermission() const {
+    return permissionTimer_ != nullptr && permissionTimer_->isActive();
+}
+
+void AppDelegate::showWelcome() {
+    if (!welcome_) {
+        QPointer<AppDelegate> self(this);
+        welcome_ = std::make_unique<WelcomeWindowController>(*permission_, [self](LockMode mode) {
+            if (self)
+                self->lock().lock(mode);
+        });
+    }
+    permission_->refresh();
+    welcome_->show();
+}
+
+void AppDelegate::showSettings(std::optional<SettingsTab> tab) {
+    if (!settings_)
+        settings_ = std::make_unique<SettingsWindowController>(*permission_, *updates_);
+    permission_->refresh();
+    settings_->show(tab);
+}
+
+void AppDelegate::updateIcon() {
+    if (statusItem_ == nullptr)
+        return;
+    const bool locked = lock().isLocked();
+    // The tray draws on the desktop's panel colour; the symbol takes the text colour of
+    // the palette, as a template image would.
+    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
+    statusItem_->setIcon(Symbols::icon(locked ? QStringLiteral("lock.fill")
+                                              : QStringLiteral("keyboard"),
+                                       color));
+    statusItem_->setToolTip(locked ? QStringLiteral("Locked. Use the card on screen to unlock.")
+                                   : appName);
+}
+
+void AppDelegate::statusClicked() {
+    if (lock().isLocked()) {
+        lock().finish("unlocked");
+        return;
+    }
+    QMenu* menu = makeStatusMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(QCursor::pos());
+}
+
+QMenu* AppDelegate::makeStatusMenu() {
+    auto* menu = new QMenu;
+    for (const LockMode mode : LockMode::allCases()) {
+        QAction* item = menu->addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
+        item->setData(qstring(mode.rawValue()));
+        // Queued: the menu hands its grab back only as it closes, and the lock's grab
+        // must come after that.
+        connect(item, &QAction::triggered, this, [this, item] {
+            const QString rawValue = item->data().toString();
+            QTimer::singleShot(0, this, [this, rawValue] { lockFromMenu(rawValue); });
+        }, Qt::DirectConnection);
+    }
+    menu->addSeparator();
+    if (const std::optional<QString> version = updates_->availableVersion()) {
+        connect(menu->addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
+                &QAction::triggered, this, &AppDelegate::checkForUpdates);
+    }
+    if (!services_.isTrusted()) {
+        connect(menu->addAction(QStringLiteral("Allow Accessibility Access…")),
+                &QAction::triggered, this, &AppDelegate::showWelcome);
+    }
+    menu->addSeparator();
+    QAction* settings = menu->addAction(QStringLiteral("Settings…"));
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settings, &QAction::triggered, this, [this] { showSettings(std::nullopt); });
+    connect(menu->addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
+            &AppDelegate::checkForUpdates);
+    menu->addSeparator();
+    QAction* quitItem = menu->addAction(QStringLiteral("Quit Tidymote"));
+    quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quitItem, &QAction::triggered, this, &AppDelegate::quit);
+    return menu;
+}
+
+LockController& AppDelegate::lock() {
+    if (!lock_)
+        lock_ = services_.makeLockController();
+    return *lock_;
+}
+
+void AppDelegate::lockFromMenu(const QString& rawValue) {
+    lock().lock(LockMode::fromStored(rawValue.toStdString()));
+}
+
+void AppDelegate::checkForUpdates() {
+    updates_->checkForUpdates();
+}
+
+void AppDelegate::quit() {
+    QCoreApplication::quit();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Clock.h"
+#include "LockSession.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LockController;
+class PermissionModel;
+class QMenu;
+class QMessageBox;
+class QSystemTrayIcon;
+class QTimer;
+class SettingsWindowController;
+class UpdateController;
+class WelcomeWindowController;
+enum class SettingsTab;
+
+// Owns every long-lived object of the app, wires them together when launching finishes,
+// decides whether to lock at once, and answers the tray icon, URL commands, reopening and
+// quitting.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    // What the delegate asks the session for. Tests hand in fakes; the defaults are the
+    // real ones.
+    struct Services {
+        std::function<bool()> isTrusted;
+        Clock clock;
+        // Shows the permission alert; true when the user chose "Open System Settings".
+        std::function<bool()> runPermissionAlert;
+        std::function<void()> openSystemSettings;
+        std::function<std::unique_ptr<LockController>()> makeLockController;
+        std::function<std::unique_ptr<UpdateController>()> makeUpdateController;
+        // The no-tap test mode of the lock controller.
+        std::function<bool()> withoutTap;
+        QStringList arguments;
+    };
+    static Services realServices();
+
+    enum class LaunchAction { showWelcome, nothing, lock };
+    static LaunchAction launchAction(bool welcomeShown, bool trusted, bool launchedByURL,
+                                     bool noLockArgument);
+
+    // TIDYMOTE_DEBUG is exactly "1"; read once.
+    static bool isDebugRun();
+
+    static constexpr double permissionPollInterval = 1.0;
+    static constexpr double permissionPollLimit = 120.0;
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Launch, in this order: URLs that started the app are handed to handleURL between
+    // the two, so they are seen before the launch decision, and their commands run once
+    // the event loop does.
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    // Reopening the running app: locks in the opening mode when trusted, otherwise shows
+    // the welcome window. Always false: nothing further happens.
+    bool applicationShouldHandleReopen();
+    void applicationWillTerminate();
+
+    // A URL handed to the app, from its own command line or from a later `tidymote URL`.
+    void handleURL(const QString& url);
+
+    bool mayStart(LockMode mode);
+    void askForPermission(LockMode mode);
+    void showWelcome();
+    void showSettings(std::optional<SettingsTab> tab);
+    void updateIcon();
+
+    // The tray icon's click: ends a running lock, or opens the status menu.
+    void statusClicked();
+    // The status menu as it would open now; the caller owns it.
+    QMenu* makeStatusMenu();
+
+    LockController& lock();
+    PermissionModel& permission() { return *permission_; }
+    UpdateController& updates() { return *updates_; }
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    WelcomeWindowController* welcome() const { return welcome_.get(); }
+    bool launchedByURL() const { return launchedByURL_; }
+
+    // One tick of the wait for the permission; the timer calls it every second.
+    void permissionTick();
+    bool isWaitingForPermission() const;
+
+private:
+    void lockFromMenu(const QString& rawValue);
+    void checkForUpdates();
+    void quit();
+
+    Services services_;
+    std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<PermissionModel> permission_;
+    std::unique_ptr<LockController> lock_;
+    QSystemTrayIcon* statusItem_ = nullptr;
+    std::unique_ptr<SettingsWindowController> settings_;
+    std::unique_ptr<WelcomeWindowController> welcome_;
+    QTimer* permissionTimer_ = nullptr;
+    bool launchedByURL_ = false;
+
+    // The wait the timer serves: the newest request's mode and when it began.
+    LockMode permissionMode_ = LockMode::keyboard;
+    double permissionStartedAt_ = 0;
+    // The permission alert while it is open, so a second refused request does not stack
+    // another alert on top of it.
+    QPointer<QMessageBox> permissionAlert_;
+    std::optional<LockMode> alertMode_;
+};

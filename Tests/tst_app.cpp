@@ -1,0 +1,290 @@
+#include "AppProcess.h"
+#include "Symbols.h"
+#include "UserDefaults.h"
+#include "Witness.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+// The whole app, as its user meets it: the real binary in the private X session, driven
+// by URLs, a second process, the tray icon and signals, with a witness window to show
+// whether typed keys got through.
+class TestApp : public QObject {
+    Q_OBJECT
+
+    static constexpr QRect witnessArea{400, 100, 1760, 400}; // across both monitors
+
+    static void store(AppProcess& app, bool welcomeShown, const QString& openMode = {}) {
+        UserDefaults defaults(app.settingsPath());
+        defaults.setBool("welcome.shown", welcomeShown);
+        if (!openMode.isEmpty())
+            defaults.setString("lock.openMode", openMode);
+    }
+
+    // Types into the witness and answers whether the keys arrived.
+    static bool keysReachWitness(Witness& witness) {
+        witness.reset();
+        X::xdotool({"mousemove", QString::number(witness.center().x()),
+                    QString::number(witness.center().y()), "click", "1"});
+        X::xdotool({"type", "--delay", "1", "wipe"});
+        return AppProcess::waitFor([&] { return witness.keyPresses() >= 4; }, 5'000);
+    }
+    static bool keysSwallowed(Witness& witness) {
+        witness.reset();
+        X::xdotool({"type", "--delay", "1", "wipe"});
+        // Nothing may arrive; give the keys ample time to have leaked.
+        QTest::qWait(500);
+        return witness.keyPresses() == 0;
+    }
+
+    static bool isBlack(const QImage& image, QPoint point) {
+        return image.pixelColor(point) == QColor(Qt::black);
+    }
+
+    // The tray icon: the smallest visible window of the app, docked in the panel.
+    static QString trayIcon(const AppProcess& app) {
+        QString found;
+        AppProcess::waitFor([&] {
+            for (const QString& window : X::windows(app.pid())) {
+                const QRect r = X::geometry(window);
+                if (r.width() > 0 && r.width() <= 64 && r.height() <= 64)
+                    found = window;
+            }
+            return !found.isEmpty();
+        }, 30'000);
+        return found;
+    }
+
+    static void clickAt(QPoint point, int button = 1) {
+        X::xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()),
+                    "click", QString::number(button)});
+    }
+
+    // How closely the dark pixels of `shown` cover the symbol `name` drawn at its size.
+    static double likeness(const QImage& shown, const QString& name) {
+        const QImage symbol =
+            Symbols::pixmap(name, shown.width(), Qt::black).toImage().scaled(shown.size());
+        int both = 0, either = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const bool ink = qGray(shown.pixel(x, y)) < 96;
+                const bool drawn = qAlpha(symbol.pixel(x, y)) > 128;
+                both += ink && drawn;
+                either += ink || drawn;
+            }
+        }
+        return either == 0 ? 0 : double(both) / either;
+    }
+
+private slots:
+    void firstLaunch_showsWelcomeAndStoresFlag() {
+        AppProcess app;
+        store(app, false, "screen");
+        app.start({});
+        QVERIFY(AppProcess::waitFor([&] { return !X::windows(app.pid(), "Welcome").isEmpty(); },
+                                    30'000));
+        QVERIFY(UserDefaults(app.settingsPath()).boolean("welcome.shown"));
+        QCOMPARE(app.count("blocking input"), 0);
+    }
+
+    void laterLaunch_locksInOpeningMode_coveringBothMonitors() {
+        Witness witness;
+        QVERIFY(witness.start(witnessArea));
+        AppProcess app;
+        store(app, true, "screen");
+        app.start({});
+        QVERIFY(app.waitForLog("blocking input: screen"));
+        QVERIFY(AppProcess::waitFor([&] {
+            const QImage shot = X::screenshot();
+            return isBlack(shot, {640, 200}) && isBlack(shot, {1920, 200});
+        }, 20'000));
+        QVERIFY(keysSwallowed(witness));
+    }
+
+    void noLockArgument_startsNoLock() {
+        Witness witness;
+        QVERIFY(witness.start(witnessArea));
+        AppProcess app;
+        store(app, true, "keyboard");
+        app.start({"--no-lock"});
+        QVERIFY(!trayIcon(app).isEmpty());
+        QVERIFY(keysReachWitness(witness));
+        QCOMPARE(app.count("blocking input"), 0);
+    }
+
+    void urlLaunch_locksOnlyThatMode() {
+        AppProcess app;
+        store(app, true, "screen");
+        app.start({"tidymote://lock/keyboard"});
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+        QVERIFY(app.log().contains("url command: [\"lock\", \"keyboard\"]"));
+        QTest::qWait(300);
+        QCOMPARE(app.count("blocking input"), 1);
+    }
+
+    void urlDuringKeyboardLock_switchesToScreen() {
+        AppProcess app;
+        store(app, true, "keyboard");
+        app.start({});
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+        QCOMPARE(app.runSecond({"tidymote://lock/screen"}), 0);
+        QVERIFY(app.waitForLog("lock finished: switching mode"));
+        QVERIFY(app.waitForLog("blocking input: screen"));
+        QVERIFY(AppProcess::waitFor([&] {
+            const QImage shot = X::screenshot();
+            return isBlack(shot, {640, 200}) && isBlack(shot, {1920, 200});
+        }, 20'000));
+    }
+
+    void settingsUrl_opensSettings() {
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        QVERIFY(app.waitUntilRunning());
+        QCOMPARE(app.runSecond({"tidymote://settings"}), 0);
+        QVERIFY(AppProcess::waitFor([&] { return !X::windows(app.pid(), "Settings").isEmpty(); },
+                                    30'000));
+        QCOMPARE(app.count("blocking input"), 0);
+    }
+
+    void reopen_locksInOpeningMode() {
+        AppProcess app;
+        store(app, true, "keyboardAndTrackpad");
+        app.start({"--no-lock"});
+        QVERIFY(app.waitUntilRunning());
+        QByteArray errors;
+        QCOMPARE(app.runSecond({}, &errors), 0);
+        QCOMPARE(errors, QByteArray());
+        QVERIFY(app.waitForLog("blocking input: keyboardAndTrackpad"));
+    }
+
+    void trayClick_opensMenu_cleanScreenLocks_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left click") << 1;
+        QTest::newRow("right click") << 3;
+    }
+    void trayClick_opensMenu_cleanScreenLocks() {
+        QFETCH(int, button);
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        const QString icon = trayIcon(app);
+        QVERIFY(!icon.isEmpty());
+        clickAt(X::geometry(icon).center(), button);
+        QString menu;
+        QVERIFY(AppProcess::waitFor([&] {
+            for (const QString& window : X::windows(app.pid())) {
+                if (X::geometry(window).height() > 100)
+                    menu = window;
+            }
+            return !menu.isEmpty();
+        }, 20'000));
+        // The third item, "Clean screen".
+        X::xdotool({"key", "Down", "Down", "Down", "Return"});
+        QVERIFY(app.waitForLog("blocking input: screen"));
+    }
+
+    void trayIcon_followsLock_andClickEndsIt() {
+        Witness witness;
+        QVERIFY(witness.start(witnessArea));
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        const QString icon = trayIcon(app);
+        QVERIFY(!icon.isEmpty());
+        QImage unlocked;
+        QVERIFY(AppProcess::waitFor([&] {
+            unlocked = X::screenshot(icon);
+            return !unlocked.isNull() && likeness(unlocked, "keyboard") > likeness(unlocked, "lock.fill");
+        }, 20'000));
+
+        QCOMPARE(app.runSecond({"tidymote://lock/keyboard"}), 0);
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+        QVERIFY(AppProcess::waitFor([&] {
+            const QImage shown = X::screenshot(icon);
+            return likeness(shown, "lock.fill") > likeness(shown, "keyboard");
+        }, 20'000));
+
+        clickAt(X::geometry(icon).center());
+        QVERIFY(app.waitForLog("lock finished: unlocked"));
+        QVERIFY(AppProcess::waitFor([&] { return X::screenshot(icon) == unlocked; }, 20'000));
+        QVERIFY(keysReachWitness(witness));
+        // The click ended the lock and opened nothing.
+        QTest::qWait(300);
+        for (const QString& window : X::windows(app.pid()))
+            QVERIFY(X::geometry(window).height() <= 64);
+    }
+
+    void terminationSignal_duringLock_givesInputBack_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void terminationSignal_duringLock_givesInputBack() {
+        QFETCH(int, signal);
+        Witness witness;
+        QVERIFY(witness.start(witnessArea));
+        AppProcess app;
+        store(app, true, "screen");
+        app.start({});
+        QVERIFY(app.waitForLog("blocking input: screen"));
+        QVERIFY(keysSwallowed(witness));
+        ::kill(static_cast<pid_t>(app.pid()), signal);
+        QVERIFY(app.waitForExit());
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        QVERIFY(app.log().contains("lock finished: unlocked"));
+        QVERIFY(keysReachWitness(witness));
+    }
+
+    void quitFromMenu_exits() {
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        const QString icon = trayIcon(app);
+        QVERIFY(!icon.isEmpty());
+        clickAt(X::geometry(icon).center());
+        QVERIFY(AppProcess::waitFor([&] {
+            for (const QString& window : X::windows(app.pid()))
+                if (X::geometry(window).height() > 100)
+                    return true;
+            return false;
+        }, 20'000));
+        X::xdotool({"key", "Up", "Return"}); // the last item, "Quit Tidymote"
+        QVERIFY(app.waitForExit());
+        QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    void waylandSession_takesNoGrab_andAsksForAccess() {
+        Witness witness;
+        QVERIFY(witness.start(witnessArea));
+        AppProcess app;
+        store(app, true);
+        QProcessEnvironment env = app.environment();
+        env.insert("WAYLAND_DISPLAY", "wayland-tidymote-test");
+        app.start({"tidymote://lock/keyboard"}, env);
+        QVERIFY(AppProcess::waitFor([&] {
+            return !X::windows(app.pid(), "^Tidymote$").isEmpty();
+        }, 30'000));
+        QVERIFY(keysReachWitness(witness));
+        QCOMPARE(app.count("blocking input"), 0);
+    }
+
+    void noDisplay_saysSoAndExits1() {
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(TIDYMOTE_BINARY), {});
+        QVERIFY(app.waitForFinished(10'000));
+        QCOMPARE(app.exitCode(), 1);
+        const QByteArray errors = app.readAllStandardError();
+        QCOMPARE(errors.count('\n'), 1);
+        QVERIFY(errors.contains("DISPLAY"));
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

@@ -1,0 +1,202 @@
+#include "AppDelegate.h"
+#include "LockController.h"
+#include "PermissionModel.h"
+#include "UpdateController.h"
+#include "WelcomeWindowController.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AppDelegate::LaunchAction)
+
+// The delegate's decisions on fakes: a trust flag the test flips, a clock it sets, an
+// alert answered by the test, and the lock controller's gate recording what would lock.
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+
+    struct Fakes {
+        bool trusted = false;
+        bool withoutTap = false;
+        double now = 0;
+        bool alertAnswer = true;
+        int alertsShown = 0;
+        int settingsOpened = 0;
+        std::function<void()> duringAlert;
+        QList<LockMode> lockRequests;
+
+        AppDelegate::Services services() {
+            AppDelegate::Services s;
+            s.isTrusted = [this] { return trusted; };
+            s.clock = [this] { return now; };
+            s.runPermissionAlert = [this] {
+                ++alertsShown;
+                if (duringAlert)
+                    duringAlert();
+                return alertAnswer;
+            };
+            s.openSystemSettings = [this] { ++settingsOpened; };
+            s.makeLockController = [] { return std::make_unique<LockController>(); };
+            s.makeUpdateController = [] { return std::make_unique<UpdateController>(); };
+            s.withoutTap = [this] { return withoutTap; };
+            return s;
+        }
+
+        // Lock requests stop at the gate: recorded, never started.
+        void record(AppDelegate& delegate) {
+            delegate.lock().canStart = [this](LockMode mode) {
+                lockRequests.append(mode);
+                return false;
+            };
+        }
+    };
+
+    // Ticks once a second from just after `from` up to `to` inclusive.
+    static void tickThrough(AppDelegate& delegate, Fakes& fakes, int from, int to) {
+        for (int second = from + 1; second <= to; ++second) {
+            fakes.now = second;
+            delegate.permissionTick();
+        }
+    }
+
+private slots:
+    void launchAction_followsTheTable_data() {
+        using A = AppDelegate::LaunchAction;
+        QTest::addColumn<bool>("welcomeShown");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("launchedByURL");
+        QTest::addColumn<bool>("noLock");
+        QTest::addColumn<A>("action");
+        QTest::newRow("first launch, trusted") << false << true << false << false << A::showWelcome;
+        QTest::newRow("first launch by URL with --no-lock")
+            << false << true << true << true << A::showWelcome;
+        QTest::newRow("first launch, not trusted") << false << false << false << false << A::showWelcome;
+        QTest::newRow("later launch, not trusted") << true << false << false << false << A::showWelcome;
+        QTest::newRow("later launch, not trusted, by URL") << true << false << true << false << A::showWelcome;
+        QTest::newRow("launched by URL") << true << true << true << false << A::nothing;
+        QTest::newRow("launched by URL with --no-lock") << true << true << true << true << A::nothing;
+        QTest::newRow("--no-lock") << true << true << false << true << A::nothing;
+        QTest::newRow("plain later launch locks") << true << true << false << false << A::lock;
+    }
+    void launchAction_followsTheTable() {
+        QFETCH(bool, welcomeShown);
+        QFETCH(bool, trusted);
+        QFETCH(bool, launchedByURL);
+        QFETCH(bool, noLock);
+        QFETCH(AppDelegate::LaunchAction, action);
+        QCOMPARE(AppDelegate::launchAction(welcomeShown, trusted, launchedByURL, noLock), action);
+    }
+
+    void mayStart_asksForPermissionOnlyWhenNeeded_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("withoutTap");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("trusted") << true << false << true;
+        QTest::newRow("not trusted") << false << false << false;
+        QTest::newRow("not trusted, no-tap mode") << false << true << true;
+        QTest::newRow("trusted, no-tap mode") << true << true << true;
+    }
+    void mayStart_asksForPermissionOnlyWhenNeeded() {
+        QFETCH(bool, trusted);
+        QFETCH(bool, withoutTap);
+        QFETCH(bool, allowed);
+        Fakes fakes;
+        fakes.trusted = trusted;
+        fakes.withoutTap = withoutTap;
+        fakes.alertAnswer = false;
+        AppDelegate delegate(fakes.services());
+        QCOMPARE(delegate.mayStart(LockMode::screen), allowed);
+        QCOMPARE(fakes.alertsShown, allowed ? 0 : 1);
+        QCOMPARE(fakes.settingsOpened, 0);
+        QVERIFY(!delegate.isWaitingForPermission());
+    }
+
+    void mayStart_hidesTheWelcomeWindow() {
+        Fakes fakes;
+        fakes.trusted = true;
+        AppDelegate delegate(fakes.services());
+        delegate.showWelcome();
+        QVERIFY(delegate.welcome()->window()->isVisible());
+        QVERIFY(delegate.mayStart(LockMode::keyboard));
+        QVERIFY(!delegate.welcome()->window()->isVisible());
+    }
+
+    void permissionPoll_startsTheLockOnceGranted_data() {
+        QTest::addColumn<int>("grantedAt");
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("granted at 5 s") << 5 << true;
+        QTest::newRow("granted at 120 s") << 120 << true;
+        QTest::newRow("granted at 130 s") << 130 << false;
+    }
+    void permissionPoll_startsTheLockOnceGranted() {
+        QFETCH(int, grantedAt);
+        QFETCH(bool, locks);
+        Fakes fakes;
+        fakes.now = 1000;
+        AppDelegate delegate(fakes.services());
+        fakes.record(delegate);
+        QVERIFY(!delegate.mayStart(LockMode::screen));
+        QCOMPARE(fakes.settingsOpened, 1);
+        QVERIFY(delegate.isWaitingForPermission());
+
+        tickThrough(delegate, fakes, 1000, 1000 + grantedAt - 1);
+        QVERIFY(fakes.lockRequests.isEmpty());
+        fakes.trusted = true;
+        fakes.now = 1000 + grantedAt;
+        delegate.permissionTick();
+        QCOMPARE(fakes.lockRequests, locks ? QList<LockMode>{LockMode::screen} : QList<LockMode>{});
+        QVERIFY(!delegate.isWaitingForPermission());
+        // Seen at the grant, or at the next refresh point only.
+        QCOMPARE(delegate.permission().granted(), locks);
+    }
+
+    void permissionPoll_newestRequestReplacesTheWait() {
+        Fakes fakes;
+        AppDelegate delegate(fakes.services());
+        fakes.record(delegate);
+        delegate.askForPermission(LockMode::keyboard);
+        tickThrough(delegate, fakes, 0, 100);
+        delegate.askForPermission(LockMode::screen);
+        QCOMPARE(fakes.alertsShown, 2);
+        // Past the first wait's limit, within the second's.
+        tickThrough(delegate, fakes, 100, 200);
+        QVERIFY(delegate.isWaitingForPermission());
+        fakes.trusted = true;
+        tickThrough(delegate, fakes, 200, 203);
+        QCOMPARE(fakes.lockRequests, QList<LockMode>{LockMode::screen});
+    }
+
+    void permissionPoll_cancelledRequestLeavesTheEarlierWait() {
+        Fakes fakes;
+        AppDelegate delegate(fakes.services());
+        fakes.record(delegate);
+        delegate.askForPermission(LockMode::keyboard);
+        tickThrough(delegate, fakes, 0, 60);
+        fakes.alertAnswer = false;
+        delegate.askForPermission(LockMode::screen);
+        QCOMPARE(fakes.settingsOpened, 1);
+        // The earlier wait keeps its own limit, counted from its own start.
+        tickThrough(delegate, fakes, 60, 121);
+        QVERIFY(!delegate.isWaitingForPermission());
+        fakes.trusted = true;
+        tickThrough(delegate, fakes, 121, 125);
+        QVERIFY(fakes.lockRequests.isEmpty());
+    }
+
+    void requestWhileAlertOpen_joinsThatAlert() {
+        Fakes fakes;
+        AppDelegate delegate(fakes.services());
+        fakes.record(delegate);
+        fakes.duringAlert = [&] {
+            fakes.duringAlert = nullptr;
+            QVERIFY(!delegate.mayStart(LockMode::screen));
+        };
+        QVERIFY(!delegate.mayStart(LockMode::keyboard));
+        QCOMPARE(fakes.alertsShown, 1);
+        QCOMPARE(fakes.settingsOpened, 1);
+        fakes.trusted = true;
+        tickThrough(delegate, fakes, 0, 1);
+        QCOMPARE(fakes.lockRequests, QList<LockMode>{LockMode::screen});
+    }
+};
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"
