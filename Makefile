@@ -1,9 +1,10 @@
 # make run   install what is missing, build, start Tidymote
 # make test  install what is missing, build, run every test (the X11 ones in Xvfb)
+# make install  build, then install the binary, its icon and desktop file (under /usr/local)
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench install clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -17,6 +18,9 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
+
+install: build
+	@cmake --install $(BUILD_DIR)
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target bench

@@ -39,7 +39,7 @@ double millisSince(Clock::time_point start) {
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return value;
 }
@@ -232,6 +232,10 @@ int main(int argc, char* argv[]) {
         app.stop();
     }
 
+    std::printf("exec to tray icon docked: median %.1f ms, worst %.1f ms over %d runs (target <= 150 ms)\n",
+                median(launch), *std::max_element(launch.begin(), launch.end()), runs);
+    std::fflush(stdout);
+
     // Each hand-over goes to a freshly started, settled app, so each run starts a new
     // lock rather than switching from the last one.
     std::vector<double> handover;
@@ -256,6 +260,10 @@ int main(int argc, char* argv[]) {
         handover.push_back(took);
     }
 
+    std::printf("hand-over to keyboard grab held: median %.1f ms, worst %.1f ms over %d runs (target <= 100 ms)\n",
+                median(handover), *std::max_element(handover.begin(), handover.end()), runs);
+    std::fflush(stdout);
+
     App idle;
     if (!idle.start(binary, {"--no-lock"}) || !tray.waitForDock(10'000))
         return 1;
@@ -268,10 +276,6 @@ int main(int argc, char* argv[]) {
     const long rss = residentKiB(idle.pid);
     idle.stop();
 
-    std::printf("exec to tray icon docked: median %.1f ms, worst %.1f ms over %d runs (target <= 150 ms)\n",
-                median(launch), *std::max_element(launch.begin(), launch.end()), runs);
-    std::printf("hand-over to keyboard grab held: median %.1f ms, worst %.1f ms over %d runs (target <= 100 ms)\n",
-                median(handover), *std::max_element(handover.begin(), handover.end()), runs);
     std::printf("idle over 10 s: %.2f %% CPU, %lld context switches, %.1f MB resident (target 0 %%, <= 40 MB)\n",
                 cpu * 10.0, switches, rss / 1024.0);
     std::filesystem::remove_all(folder);
