@@ -4,6 +4,7 @@
 #include "UpdateController.h"
 #include "WelcomeWindowController.h"
 
+#include <QMenu>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AppDelegate::LaunchAction)
@@ -58,6 +59,53 @@ class TestAppDelegate : public QObject {
     }
 
 private slots:
+    void statusMenu_listsItemsInOrder_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QStringList>("items");
+        const QStringList locks{"Lock keyboard", "Lock keyboard and trackpad", "Clean screen", "-"};
+        const QStringList rest{"-", "Settings…", "Check for Updates…", "-", "Quit Tidymote"};
+        QTest::newRow("trusted") << true << locks + rest;
+        QTest::newRow("not trusted")
+            << false << locks + QStringList{"Allow Accessibility Access…"} + rest;
+    }
+    void statusMenu_listsItemsInOrder() {
+        QFETCH(bool, trusted);
+        QFETCH(QStringList, items);
+        Fakes fakes;
+        fakes.trusted = trusted;
+        AppDelegate delegate(fakes.services());
+        std::unique_ptr<QMenu> menu(delegate.makeStatusMenu());
+        QStringList titles;
+        for (const QAction* action : menu->actions())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(titles, items);
+
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions[0]->data().toString(), QStringLiteral("keyboard"));
+        QCOMPARE(actions[1]->data().toString(), QStringLiteral("keyboardAndTrackpad"));
+        QCOMPARE(actions[2]->data().toString(), QStringLiteral("screen"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!actions[i]->icon().isNull());
+        const auto byTitle = [&](const QString& title) {
+            for (QAction* action : actions)
+                if (action->text() == title)
+                    return action;
+            return static_cast<QAction*>(nullptr);
+        };
+        QCOMPARE(byTitle("Settings…")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        QCOMPARE(byTitle("Quit Tidymote")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+
+    void statusMenu_lockItemRequestsItsMode() {
+        Fakes fakes;
+        fakes.trusted = true;
+        AppDelegate delegate(fakes.services());
+        fakes.record(delegate);
+        std::unique_ptr<QMenu> menu(delegate.makeStatusMenu());
+        menu->actions()[2]->trigger();
+        QTRY_COMPARE(fakes.lockRequests, QList<LockMode>{LockMode::screen});
+    }
+
     void launchAction_followsTheTable_data() {
         using A = AppDelegate::LaunchAction;
         QTest::addColumn<bool>("welcomeShown");
