@@ -25,8 +25,10 @@ class TestApp : public QObject {
     // Types into the witness and answers whether the keys arrived.
     static bool keysReachWitness(Witness& witness) {
         witness.reset();
-        X::xdotool({"mousemove", QString::number(witness.center().x()),
-                    QString::number(witness.center().y()), "click", "1"});
+        // A corner of the witness, clear of the app's alerts and windows in the middle.
+        const QPoint corner = witness.geometry().topLeft() + QPoint(40, 40);
+        X::xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y()),
+                    "click", "1"});
         X::xdotool({"type", "--delay", "1", "wipe"});
         return AppProcess::waitFor([&] { return witness.keyPresses() >= 4; }, 5'000);
     }
@@ -265,8 +267,12 @@ private slots:
         QProcessEnvironment env = app.environment();
         env.insert("WAYLAND_DISPLAY", "wayland-tidymote-test");
         app.start({"tidymote://lock/keyboard"}, env);
+        // The alert, not the tray icon of the same name.
         QVERIFY(AppProcess::waitFor([&] {
-            return !X::windows(app.pid(), "^Tidymote$").isEmpty();
+            for (const QString& window : X::windows(app.pid(), "^Tidymote$"))
+                if (X::geometry(window).height() > 64)
+                    return true;
+            return false;
         }, 30'000));
         QVERIFY(keysReachWitness(witness));
         QCOMPARE(app.count("blocking input"), 0);
