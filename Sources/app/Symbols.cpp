@@ -4,13 +4,27 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+// The images live in the static library, whose resource registration the linker would
+// drop as unreferenced: register them explicitly, once, before the first lookup.
+static void registerSymbolResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(symbols);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace Symbols {
 
 namespace {
 QString pathOf(const QString& name) { return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"); }
 } // namespace
 
-bool exists(const QString& name) { return !name.isEmpty() && QFile::exists(pathOf(name)); }
+bool exists(const QString& name) {
+    registerSymbolResources();
+    // A name never reaches outside the symbol folder.
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && QFile::exists(pathOf(name));
+}
 
 QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
     if (!exists(name) || size <= 0)

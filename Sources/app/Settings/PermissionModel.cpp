@@ -1,0 +1,103 @@
+#include "PermissionModel.h"
+
+#include "AppResources.h"
+#include "Log.h"
+#include "TrustCheck.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString helpFile = QStringLiteral("input-access.html");
+
+// An installed copy sits in share/tidymote/ of the prefix the binary runs from, or in
+// any of the desktop's data folders.
+QString installedPage() {
+    QStringList folders{QCoreApplication::applicationDirPath()
+                        + QStringLiteral("/../share/tidymote")};
+    folders += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                         QStringLiteral("tidymote"),
+                                         QStandardPaths::LocateDirectory);
+    for (const QString& folder : folders) {
+        const QFileInfo page(QDir(folder).filePath(helpFile));
+        if (page.isFile() && page.isReadable())
+            return page.canonicalFilePath();
+    }
+    return {};
+}
+
+// A browser cannot read the app's built-in resources, so an uninstalled build writes its
+// page out where the user (and so the browser) can read it. Rewritten only when it
+// differs, atomically, so a browser never opens a half-written page.
+QString extractedPage() {
+    AppResources::registerOnce();
+    QFile builtIn(QStringLiteral(":/app/help/") + helpFile);
+    if (!builtIn.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray page = builtIn.readAll();
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder + QStringLiteral("/help")))
+        return {};
+    const QString path = folder + QStringLiteral("/help/") + helpFile;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == page)
+        return path;
+    existing.close();
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit())
+        return {};
+    return path;
+}
+
+} // namespace
+
+PermissionModel::PermissionModel(QObject* parent)
+    : PermissionModel(isInputBlockingTrusted, parent) {}
+
+PermissionModel::PermissionModel(TrustCheck isTrusted, QObject* parent)
+    : QObject(parent), isTrusted_(std::move(isTrusted)), granted_(isTrusted_()) {
+    // The user may have switched session settings while away; look again on return.
+    // `this` as context: the connection ends with the model.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        refresh();
+                });
+    }
+}
+
+void PermissionModel::refresh() {
+    const bool now = isTrusted_();
+    if (now == granted_)
+        return;
+    granted_ = now;
+    Log::debug([now] { return std::string("input access ") + (now ? "granted" : "missing"); });
+    emit grantedChanged(granted_);
+}
+
+QUrl PermissionModel::settingsURL() {
+    QString path = installedPage();
+    if (path.isEmpty())
+        path = extractedPage();
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+void PermissionModel::openSystemSettings() {
+    const QUrl page = settingsURL();
+    if (page.isEmpty()) {
+        Log::debug([] { return std::string("input access help: no readable page"); });
+        return;
+    }
+    if (!QDesktopServices::openUrl(page))
+        Log::debug([&] { return "input access help: cannot open " + page.toString().toStdString(); });
+}

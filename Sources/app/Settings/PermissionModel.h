@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+// The one observable answer to "can Tidymote block input here?". The answer always comes
+// from the trust check; nothing is stored. `grantedChanged` is emitted after the new value
+// is written, and only when it really changed, so views that re-read it see the new value
+// and nothing re-renders for an unchanged state.
+class PermissionModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool granted READ granted NOTIFY grantedChanged)
+
+public:
+    using TrustCheck = std::function<bool()>;
+
+    // `isTrusted` defaults to the session's real trust check; tests pass their own.
+    explicit PermissionModel(QObject* parent = nullptr);
+    explicit PermissionModel(TrustCheck isTrusted, QObject* parent = nullptr);
+
+    bool granted() const { return granted_; }
+
+    // Reads the trust check again; assigns and signals only when the answer differs.
+    // Also runs whenever the application becomes active.
+    void refresh();
+
+    // Opens the help page on input access (what an X11 session is, why a Wayland session
+    // cannot be locked, what Tidymote never records) with the desktop's default handler.
+    // Works the same whether or not the permission is granted.
+    static void openSystemSettings();
+
+    // Where that page is: the installed copy when there is one, otherwise a copy of the
+    // built-in page written under the user's cache folder. Empty when neither can be had.
+    static QUrl settingsURL();
+
+signals:
+    void grantedChanged(bool granted);
+
+private:
+    TrustCheck isTrusted_;
+    bool granted_;
+};
