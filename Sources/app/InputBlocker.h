@@ -1,0 +1,76 @@
+#pragma once
+
+#include "EventTap.h"
+#include "LockSession.h"
+
+#include <QList>
+#include <QRectF>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Keeps typed keys, and in the pointer-blocking modes clicks, scrolls and gestures, from
+// reaching any application while a lock runs, through one system-wide event tap. Reports
+// swallowed key presses and presses on the card's Unlock button to its owner.
+//
+// Everything runs on the main thread; the owner's callbacks run inside the tap's callback
+// and must return quickly.
+class InputBlocker {
+public:
+    static constexpr std::array<std::uint32_t, 4> keyTypes{10, 11, 12, 14};
+    static constexpr std::array<std::uint32_t, 21> pointerTypes{
+        1, 2, 3, 4, 25, 26, 6, 7, 27, 22, 23, 24, 18, 19, 20, 29, 30, 31, 32, 33, 34};
+
+    static constexpr std::uint32_t leftMouseDown = 1;
+    static constexpr std::uint32_t leftMouseUp = 2;
+    static constexpr std::uint32_t keyDown = 10;
+    static constexpr std::uint32_t keyUp = 11;
+    static constexpr std::uint32_t flagsChanged = 12;
+    static constexpr std::uint32_t systemDefined = 14;
+    // The subtype of system-defined events for the volume, brightness and media keys.
+    static constexpr std::int16_t auxControlButtons = 8;
+
+    explicit InputBlocker(EventTapFactory makeTap = createSystemEventTap);
+    ~InputBlocker();
+    InputBlocker(const InputBlocker&) = delete;
+    InputBlocker& operator=(const InputBlocker&) = delete;
+
+    // Installs the tap for `mode`, removing any installed one first (which also clears the
+    // hit areas). False when the system refused the tap; the blocker then stays stopped.
+    bool start(LockMode mode);
+    // Removes the tap and resets the mode, the hold and the hit areas; does nothing when
+    // no tap is installed. The callbacks stay.
+    void stop();
+
+    // The mode of the installed tap; empty while stopped.
+    std::optional<LockMode> mode() const { return mode_; }
+
+    // The event types tapped for `mode`, as a mask of bits (1 << type).
+    static std::uint64_t eventMask(LockMode mode);
+
+    // Converts a rectangle in screen coordinates (origin at the bottom-left of the primary
+    // screen, y up) to global coordinates (origin at its top-left, y down).
+    static QRectF cgRect(const QRectF& fromScreen);
+
+    // Where a left press starts a hold (the Unlock button), in global coordinates. Empty is
+    // the null rectangle, which contains nothing.
+    std::optional<QRectF> holdRect;
+    // Where left presses and releases pass on to the card, in global coordinates.
+    QList<QRectF> passThroughRects;
+    // True when a hold starts, false when it ends.
+    std::function<void(bool)> onHold;
+    // Once for every swallowed key press, auto-repeats included.
+    std::function<void()> onBlockedKey;
+
+private:
+    EventTap::Verdict handle(const TappedEvent& event);
+    EventTap::Verdict passThrough(QPointF location) const;
+
+    EventTapFactory makeTap_;
+    std::unique_ptr<EventTap> tap_;
+    std::optional<LockMode> mode_;
+    bool holding_ = false;
+};

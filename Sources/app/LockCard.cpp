@@ -1,0 +1,146 @@
+#include "LockCard.h"
+
+#include "WindowSystem.h"
+#include "HoldButton.h"
+#include "ScreenCoordinates.h"
+#include "Symbols.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int iconSize = 44;
+
+QLabel* makeLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+} // namespace
+
+QColor LockCard::labelColor() { return QColor(255, 255, 255, 217); }
+QColor LockCard::secondaryLabelColor() { return QColor(235, 235, 245, 153); }
+QColor LockCard::tertiaryLabelColor() { return QColor(235, 235, 245, 77); }
+
+LockCard::LockCard()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                           | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      translucent_(WindowSystem::isCompositing()) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Tidymote"));
+    setFixedSize(width, height);
+    if (translucent_) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        // No compositor: transparent corners would show black, so the window itself is
+        // cut to the rounded shape and painted opaque.
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, width, height), cornerRadius, cornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+
+    headline = makeLabel(20, QFont::DemiBold, labelColor(), this);
+    hint = makeLabel(13, QFont::Normal, secondaryLabelColor(), this);
+    countdown = makeLabel(13, QFont::Normal, secondaryLabelColor(), this);
+    caught = makeLabel(11, QFont::Normal, tertiaryLabelColor(), this);
+    unlockButton = new HoldButton(QStringLiteral("Unlock"), this);
+    addTimeButton = new HoldButton(QStringLiteral("Add a minute"), this);
+    addTimeButton->setProminent(false);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(iconSize, iconSize);
+    icon_->setAlignment(Qt::AlignCenter);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(addTimeButton);
+    buttons->addWidget(unlockButton);
+
+    // Spacing between items is given one gap at a time, so each gap is exactly the
+    // figure written here.
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addStretch(1);
+    stack->addWidget(icon_, 0, Qt::AlignHCenter);
+    stack->addSpacing(10);
+    stack->addWidget(headline, 0, Qt::AlignHCenter);
+    stack->addSpacing(6);
+    stack->addWidget(hint, 0, Qt::AlignHCenter);
+    stack->addSpacing(6);
+    stack->addWidget(countdown, 0, Qt::AlignHCenter);
+    stack->addSpacing(16);
+    stack->addLayout(buttons);
+    stack->setAlignment(buttons, Qt::AlignHCenter);
+    stack->addSpacing(14);
+    stack->addWidget(caught, 0, Qt::AlignHCenter);
+    stack->addStretch(1);
+}
+
+QString LockCard::symbolName(LockMode mode) {
+    switch (mode) {
+    case LockMode::keyboard: return QStringLiteral("keyboard");
+    case LockMode::keyboardAndTrackpad: return QStringLiteral("rectangle.and.hand.point.up.left");
+    case LockMode::screen: return QStringLiteral("sparkles.rectangle.stack");
+    }
+    return {};
+}
+
+void LockCard::configure(LockMode mode) {
+    // A missing symbol leaves an empty space of the same size, so nothing else moves.
+    icon_->setPixmap(Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(),
+                                     devicePixelRatioF()));
+    headline->setText(text(mode.headline()));
+    hint->setText(text(mode.unlockHint()));
+    unlockButton->setTitle(mode.blocksPointer() ? QStringLiteral("Hold to unlock")
+                                                : QStringLiteral("Unlock"));
+    unlockButton->setProgress(0);
+    caught->setText(QStringLiteral(" "));
+}
+
+QString LockCard::caughtText(long long count) {
+    return count == 1 ? QStringLiteral("1 key press caught")
+                      : QString::number(count) + QStringLiteral(" key presses caught");
+}
+
+void LockCard::showCaught(long long count) { caught->setText(caughtText(count)); }
+
+QPointF LockCard::origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low) {
+    const double x = screenFrame.center().x() - cardSize.width() * 0.5;
+    const double y = low ? screenFrame.top() + lowMargin
+                         : screenFrame.center().y() - cardSize.height() * 0.5;
+    return {x, y};
+}
+
+void LockCard::place(const QScreen& screen, bool low) {
+    const QRectF frame(origin(ScreenCoordinates::frame(screen), size(), low), QSizeF(size()));
+    move(ScreenCoordinates::toGlobal(frame).topLeft().toPoint());
+}
+
+QRectF LockCard::frame() const { return ScreenCoordinates::fromGlobal(QRectF(geometry())); }
+
+void LockCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The dark face of a heads-up panel: slightly see-through where a compositor can
+    // blend it, solid otherwise.
+    const QColor face = translucent_ ? QColor(28, 28, 30, 235) : QColor(28, 28, 30);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    painter.fillPath(shape, face);
+}

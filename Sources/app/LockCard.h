@@ -1,0 +1,65 @@
+#pragma once
+
+#include "LockSession.h"
+
+#include <QRectF>
+#include <QWidget>
+
+class HoldButton;
+class QLabel;
+class QScreen;
+
+// The small dark card that floats above everything while a lock runs: what is locked,
+// how to get out, the time left, the caught key presses and two buttons. It is passive:
+// its owner configures it, places it, writes the countdown and drives the hold fill.
+//
+// It bypasses the window manager so that it can stay above the blackout windows (which
+// bypass it too), shows on every desktop and never appears in a taskbar; it never takes
+// focus, so clicking it leaves the keyboard where it was.
+class LockCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 380;
+    static constexpr int height = 280;
+    static constexpr double cornerRadius = 20;
+    // How far the bottom edge sits above the screen's bottom edge when placed low.
+    static constexpr double lowMargin = 60;
+
+    LockCard();
+
+    QLabel* headline;
+    QLabel* hint;
+    QLabel* countdown;
+    QLabel* caught;
+    HoldButton* unlockButton;
+    HoldButton* addTimeButton;
+
+    // Icon, headline, hint and Unlock title for the mode; empty fill, blank caught line.
+    void configure(LockMode mode);
+    // "1 key press caught", otherwise "<n> key presses caught".
+    void showCaught(long long count);
+    // Centred on the screen's full frame, or low: its bottom edge lowMargin above the
+    // screen's bottom edge.
+    void place(const QScreen& screen, bool low);
+
+    // Where place() puts a card's origin, in screen coordinates.
+    static QPointF origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low);
+    static QString symbolName(LockMode mode);
+    static QString caughtText(long long count);
+
+    // The card's frame in screen coordinates.
+    QRectF frame() const;
+
+    // Colours of the dark face, for text of decreasing importance.
+    static QColor labelColor();
+    static QColor secondaryLabelColor();
+    static QColor tertiaryLabelColor();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* icon_;
+    bool translucent_;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointF>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One input event as a tap sees it. Type numbers are the lock's own event vocabulary:
+// 1/2 left button down/up, 3/4 right, 25/26 other buttons, 6/7/27 drags with the left,
+// right or another button held, 22 the wheel, 10/11 key down/up, 12 a modifier key,
+// 14 a system-defined key (volume, brightness, media) and 5 a plain pointer move.
+struct TappedEvent {
+    std::uint32_t type = 0;
+    // Global coordinates: origin at the top-left of the primary screen, y down (on X11
+    // the root window's coordinates).
+    QPointF location;
+    // For type 14 only: the system-defined subtype (8 for the volume, brightness and
+    // media keys). Empty when the event carries none that can be read.
+    std::optional<std::int16_t> subtype;
+};
+
+// A system-wide tap on input events. Every event whose type is in the tap's mask goes to
+// the callback, which answers whether the event passes on or is swallowed. Destroying
+// the tap removes it and gives all input back.
+class EventTap {
+public:
+    enum class Verdict : std::uint8_t { pass, swallow };
+    using Callback = std::function<Verdict(const TappedEvent&)>;
+
+    // Sent to the callback whatever the mask says, when the system has switched the tap
+    // off because a callback was too slow or because of user input. The tap stays off
+    // until its owner enables it again.
+    static constexpr std::uint32_t disabledByTimeout = 0xFFFFFFFE;
+    static constexpr std::uint32_t disabledByUserInput = 0xFFFFFFFF;
+
+    // The mask bit of an event type; types of 64 and above have none.
+    static constexpr std::uint64_t maskBit(std::uint32_t type) {
+        return type < 64 ? std::uint64_t(1) << type : 0;
+    }
+
+    EventTap() = default;
+    EventTap(const EventTap&) = delete;
+    EventTap& operator=(const EventTap&) = delete;
+    virtual ~EventTap() = default;
+
+    // A new tap is already enabled: it holds the input from the moment it exists.
+    virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
+};
+
+// Creates a tap for the event types in `mask`, or nothing when the system refuses one.
+using EventTapFactory =
+    std::function<std::unique_ptr<EventTap>(std::uint64_t mask, EventTap::Callback callback)>;
+
+// The tap of the session the process runs in (the X11 one on Linux). Nothing when input
+// cannot really be blocked here: no X connection, a Wayland session, or another client
+// holding the keyboard or pointer for longer than about a second.
+std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t mask, EventTap::Callback callback);
