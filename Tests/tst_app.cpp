@@ -278,6 +278,18 @@ private slots:
         QCOMPARE(app.count("blocking input"), 0);
     }
 
+    void noSessionBus_runsAloneAndSaysSoOnce() {
+        AppProcess app;
+        store(app, true);
+        QProcessEnvironment env = app.environment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+        app.start({"--no-lock"}, env);
+        QVERIFY(!trayIcon(app).isEmpty());
+        QCOMPARE(app.process().state(), QProcess::Running);
+        QCOMPARE(app.count("tidymote: "), 1);
+        QVERIFY(app.log().contains("session bus"));
+    }
+
     void noDisplay_saysSoAndExits1() {
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
