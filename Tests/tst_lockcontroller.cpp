@@ -134,7 +134,16 @@ class TestLockController : public QObject {
     }
 
 private slots:
-    void initTestCase() { AppSettings::registerDefaults(); }
+    void initTestCase() {
+        AppSettings::registerDefaults();
+        // The offscreen platform cannot shape or stack windows and says so on every lock.
+        static QtMessageHandler testHandler = nullptr;
+        testHandler = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (!message.startsWith(QLatin1String("This plugin does not support")))
+                    testHandler(type, context, message);
+            });
+    }
 
     void requests_data() {
         QTest::addColumn<QStringList>("steps");
@@ -305,13 +314,6 @@ private slots:
 };
 
 int main(int argc, char* argv[]) {
-    // The offscreen platform cannot shape or stack windows and says so on every lock.
-    static const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (message.startsWith(QLatin1String("This plugin does not support")))
-                return;
-            previous(type, context, message);
-        });
     // The log switch is read once, on first use: turn it on before anything logs.
     qputenv("TIDYMOTE_LOG", "debug");
     QTemporaryDir config;
