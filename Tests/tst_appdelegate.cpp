@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "FakeEventTap.h"
 #include "LockController.h"
 #include "PermissionModel.h"
 #include "UpdateController.h"
@@ -23,6 +24,7 @@ class TestAppDelegate : public QObject {
         int settingsOpened = 0;
         std::function<void()> duringAlert;
         QList<LockMode> lockRequests;
+        FakeEventTaps taps;
 
         AppDelegate::Services services() {
             AppDelegate::Services s;
@@ -35,7 +37,12 @@ class TestAppDelegate : public QObject {
                 return alertAnswer;
             };
             s.openSystemSettings = [this] { ++settingsOpened; };
-            s.makeLockController = [] { return std::make_unique<LockController>(); };
+            s.makeLockController = [this] {
+                LockController::Services services;
+                services.makeTap = taps.factory();
+                services.guarded = false;
+                return std::make_unique<LockController>(services);
+            };
             s.makeUpdateController = [] { return std::make_unique<UpdateController>(); };
             s.withoutTap = [this] { return withoutTap; };
             return s;
@@ -49,6 +56,11 @@ class TestAppDelegate : public QObject {
             };
         }
     };
+
+    // The gate the launch installs: every lock asks the delegate first.
+    static void gate(AppDelegate& delegate) {
+        delegate.lock().canStart = [&delegate](LockMode mode) { return delegate.mayStart(mode); };
+    }
 
     // Ticks once a second from just after `from` up to `to` inclusive.
     static void tickThrough(AppDelegate& delegate, Fakes& fakes, int from, int to) {
@@ -180,69 +192,80 @@ private slots:
         Fakes fakes;
         fakes.now = 1000;
         AppDelegate delegate(fakes.services());
-        fakes.record(delegate);
-        QVERIFY(!delegate.mayStart(LockMode::screen));
+        gate(delegate);
+        delegate.lock().lock(LockMode::screen);
+        QVERIFY(!delegate.lock().isLocked());
+        QCOMPARE(fakes.alertsShown, 1);
         QCOMPARE(fakes.settingsOpened, 1);
         QVERIFY(delegate.isWaitingForPermission());
 
         tickThrough(delegate, fakes, 1000, 1000 + grantedAt - 1);
-        QVERIFY(fakes.lockRequests.isEmpty());
+        QVERIFY(!delegate.lock().isLocked());
         fakes.trusted = true;
         fakes.now = 1000 + grantedAt;
         delegate.permissionTick();
-        QCOMPARE(fakes.lockRequests, locks ? QList<LockMode>{LockMode::screen} : QList<LockMode>{});
+        QCOMPARE(delegate.lock().isLocked(), locks);
+        if (locks)
+            QCOMPARE(delegate.lock().session()->mode, LockMode::screen);
         QVERIFY(!delegate.isWaitingForPermission());
-        // Seen at the grant, or at the next refresh point only.
+        // Seen at the grant, or only at the next refresh point.
         QCOMPARE(delegate.permission().granted(), locks);
+        delegate.lock().finish("unlocked");
     }
 
     void permissionPoll_newestRequestReplacesTheWait() {
         Fakes fakes;
         AppDelegate delegate(fakes.services());
-        fakes.record(delegate);
-        delegate.askForPermission(LockMode::keyboard);
+        gate(delegate);
+        delegate.lock().lock(LockMode::keyboard);
         tickThrough(delegate, fakes, 0, 100);
-        delegate.askForPermission(LockMode::screen);
+        delegate.lock().lock(LockMode::screen);
         QCOMPARE(fakes.alertsShown, 2);
         // Past the first wait's limit, within the second's.
         tickThrough(delegate, fakes, 100, 200);
         QVERIFY(delegate.isWaitingForPermission());
         fakes.trusted = true;
-        tickThrough(delegate, fakes, 200, 203);
-        QCOMPARE(fakes.lockRequests, QList<LockMode>{LockMode::screen});
+        tickThrough(delegate, fakes, 200, 201);
+        QVERIFY(delegate.lock().isLocked());
+        QCOMPARE(delegate.lock().session()->mode, LockMode::screen);
+        delegate.lock().finish("unlocked");
     }
 
     void permissionPoll_cancelledRequestLeavesTheEarlierWait() {
         Fakes fakes;
         AppDelegate delegate(fakes.services());
-        fakes.record(delegate);
-        delegate.askForPermission(LockMode::keyboard);
+        gate(delegate);
+        delegate.lock().lock(LockMode::keyboard);
         tickThrough(delegate, fakes, 0, 60);
         fakes.alertAnswer = false;
-        delegate.askForPermission(LockMode::screen);
+        delegate.lock().lock(LockMode::screen);
+        QCOMPARE(fakes.alertsShown, 2);
         QCOMPARE(fakes.settingsOpened, 1);
-        // The earlier wait keeps its own limit, counted from its own start.
-        tickThrough(delegate, fakes, 60, 121);
-        QVERIFY(!delegate.isWaitingForPermission());
+        // The earlier wait keeps its mode and its own limit, counted from its own start.
+        tickThrough(delegate, fakes, 60, 119);
         fakes.trusted = true;
-        tickThrough(delegate, fakes, 121, 125);
-        QVERIFY(fakes.lockRequests.isEmpty());
+        tickThrough(delegate, fakes, 119, 120);
+        QVERIFY(delegate.lock().isLocked());
+        QCOMPARE(delegate.lock().session()->mode, LockMode::keyboard);
+        delegate.lock().finish("unlocked");
     }
 
     void requestWhileAlertOpen_joinsThatAlert() {
         Fakes fakes;
         AppDelegate delegate(fakes.services());
-        fakes.record(delegate);
+        gate(delegate);
         fakes.duringAlert = [&] {
             fakes.duringAlert = nullptr;
-            QVERIFY(!delegate.mayStart(LockMode::screen));
+            delegate.lock().lock(LockMode::screen);
         };
-        QVERIFY(!delegate.mayStart(LockMode::keyboard));
+        delegate.lock().lock(LockMode::keyboard);
         QCOMPARE(fakes.alertsShown, 1);
         QCOMPARE(fakes.settingsOpened, 1);
         fakes.trusted = true;
         tickThrough(delegate, fakes, 0, 1);
-        QCOMPARE(fakes.lockRequests, QList<LockMode>{LockMode::screen});
+        QVERIFY(delegate.lock().isLocked());
+        QCOMPARE(delegate.lock().session()->mode, LockMode::screen);
+        delegate.lock().finish("unlocked");
     }
 };
 
