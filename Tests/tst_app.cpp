@@ -278,6 +278,20 @@ private slots:
         QCOMPARE(app.count("blocking input"), 0);
     }
 
+    void secondInstance_givesUpOnAStoppedFirst() {
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        QVERIFY(app.waitUntilRunning());
+        ::kill(static_cast<pid_t>(app.pid()), SIGSTOP);
+        QByteArray errors;
+        const int status = app.runSecond({"tidymote://lock/screen"}, &errors);
+        ::kill(static_cast<pid_t>(app.pid()), SIGCONT);
+        QCOMPARE(status, 1);
+        QCOMPARE(errors.count('\n'), 1);
+        QVERIFY2(errors.contains("did not answer"), errors.constData());
+    }
+
     void noSessionBus_runsAloneAndSaysSoOnce() {
         AppProcess app;
         store(app, true);
