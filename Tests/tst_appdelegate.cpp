@@ -3,7 +3,7 @@
 #include "LockController.h"
 #include "PermissionModel.h"
 #include "UpdateController.h"
-#include "WelcomeWindowController.h"
+#include "WelcomeWindow.h"
 
 #include <QMenu>
 #include <QtTest>

@@ -4,12 +4,12 @@
 #include "LockController.h"
 #include "Log.h"
 #include "PermissionModel.h"
-#include "SettingsWindowController.h"
+#include "SettingsWindow.h"
 #include "Symbols.h"
 #include "TrustCheck.h"
 #include "UpdateController.h"
 #include "UrlCommand.h"
-#include "WelcomeWindowController.h"
+#include "WelcomeWindow.h"
 
 #include <QAction>
 #include <QApplication>
