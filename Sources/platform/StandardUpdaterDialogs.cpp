@@ -32,8 +32,19 @@ QMessageBox* StandardUpdaterDialogs::makeBox(const QString& text, const QString&
     box->setInformativeText(informative);
     // Feed text is shown as typed: markup in it must not load images or draw links.
     box->setTextFormat(Qt::PlainText);
-    for (QLabel* label : box->findChildren<QLabel*>())
+    for (QLabel* label : box->findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
+        const bool headline = label->objectName() == QLatin1String("qt_msgbox_label");
+        if (!headline && label->objectName() != QLatin1String("qt_msgbox_informativelabel"))
+            continue;  // the icon
+        // Short texts would otherwise wrap after two words and cut the window title.
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 48);
+        if (headline) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
+    }
     return box;
 }
 
