@@ -58,6 +58,17 @@ class TestApp : public QObject {
         return found;
     }
 
+    // `count` windows of the app named like `name` (a regular expression), not counting
+    // the tray icon.
+    static bool showsWindow(const AppProcess& app, const QString& name, int count = 1) {
+        return AppProcess::waitFor([&] {
+            int found = 0;
+            for (const QString& window : X::windows(app.pid(), name))
+                found += X::geometry(window).height() > 64;
+            return found >= count;
+        }, 30'000);
+    }
+
     static void clickAt(QPoint point, int button = 1) {
         X::xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()),
                     "click", QString::number(button)});
@@ -84,8 +95,7 @@ private slots:
         AppProcess app;
         store(app, false, "screen");
         app.start({});
-        QVERIFY(AppProcess::waitFor([&] { return !X::windows(app.pid(), "Welcome").isEmpty(); },
-                                    30'000));
+        QVERIFY(showsWindow(app, "^Tidymote$"));
         QVERIFY(UserDefaults(app.settingsPath()).boolean("welcome.shown"));
         QCOMPARE(app.count("blocking input"), 0);
     }
@@ -145,8 +155,7 @@ private slots:
         app.start({"--no-lock"});
         QVERIFY(app.waitUntilRunning());
         QCOMPARE(app.runSecond({"tidymote://settings"}), 0);
-        QVERIFY(AppProcess::waitFor([&] { return !X::windows(app.pid(), "Settings").isEmpty(); },
-                                    30'000));
+        QVERIFY(showsWindow(app, "General|Settings"));
         QCOMPARE(app.count("blocking input"), 0);
     }
 
@@ -267,13 +276,8 @@ private slots:
         QProcessEnvironment env = app.environment();
         env.insert("WAYLAND_DISPLAY", "wayland-tidymote-test");
         app.start({"tidymote://lock/keyboard"}, env);
-        // The alert, not the tray icon of the same name.
-        QVERIFY(AppProcess::waitFor([&] {
-            for (const QString& window : X::windows(app.pid(), "^Tidymote$"))
-                if (X::geometry(window).height() > 64)
-                    return true;
-            return false;
-        }, 30'000));
+        // The welcome window (the session is not trusted) and the alert over it.
+        QVERIFY(showsWindow(app, "^Tidymote$", 2));
         QVERIFY(keysReachWitness(witness));
         QCOMPARE(app.count("blocking input"), 0);
     }
