@@ -26,7 +26,7 @@ class TestApp : public QObject {
     static bool keysReachWitness(Witness& witness) {
         witness.reset();
         // A corner of the witness, clear of the app's alerts and windows in the middle.
-        const QPoint corner = witness.geometry().topLeft() + QPoint(40, 40);
+        const QPoint corner = witness.geometry().topRight() + QPoint(-40, 40);
         X::xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y()),
                     "click", "1"});
         X::xdotool({"type", "--delay", "1", "wipe"});
