@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+// Makes sure a lock can never strand its user. While a lock holds the input and covers
+// the screens, a small separate process watches the app: if the app stops answering (a
+// busy loop, a deadlock, SIGSTOP) or the lock runs well past its end, it kills the app,
+// and the X server then drops the app's grabs and windows at once.
+//
+// A thread inside the app could not do this: a stopped or deadlocked process stops all
+// its threads, or keeps holding what they would need. The watcher is forked once, at the
+// first lock, and kept; it is told about each lock over a socket and fed a heartbeat from
+// the lock's timer. It never outlives the app (it exits when the socket closes and dies
+// with its parent), and it kills nothing but the parent that forked it.
+class LockGuardian {
+public:
+    // The app must show a sign of life at least this often while a lock runs.
+    static constexpr double silenceLimit = 3.0;
+    // How long past the lock's own end the watcher allows before it acts.
+    static constexpr double overrunLimit = 5.0;
+    // How often heartbeat() actually writes.
+    static constexpr double heartbeatInterval = 0.5;
+
+    LockGuardian() = default;
+    ~LockGuardian();
+    LockGuardian(const LockGuardian&) = delete;
+    LockGuardian& operator=(const LockGuardian&) = delete;
+
+    // A lock runs and ends by itself in `secondsLeft`; call again when its end moves.
+    // Starts the watcher when there is none. False when it could not be started.
+    bool guard(double secondsLeft);
+    // A sign of life; cheap enough for every timer fire, it writes at most every
+    // heartbeatInterval.
+    void heartbeat();
+    // The lock has ended: the watcher goes back to waiting, whatever the app does.
+    void release();
+
+    // The watcher's process id, or 0 when none runs.
+    pid_t pid() const { return pid_; }
+
+private:
+    bool ensureRunning();
+    void send(const char* bytes, int length);
+    void stopWatcher();
+
+    pid_t pid_ = 0;
+    int socket_ = -1;
+    double lastBeat_ = 0;
+};

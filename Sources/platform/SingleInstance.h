@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One running Tidymote per session, over the D-Bus session bus. The running process owns
+// the name io.tidymote.Tidymote and answers org.freedesktop.Application: Activate is a
+// reopen, Open hands over URLs. A later process forwards its URLs (or a reopen) to it and
+// exits.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    static inline const QString serviceName = QStringLiteral("io.tidymote.Tidymote");
+    static inline const QString objectPath = QStringLiteral("/io/tidymote/Tidymote");
+    static inline const QString interfaceName = QStringLiteral("org.freedesktop.Application");
+    // An Open call names at most this many URLs; the rest are dropped.
+    static constexpr qsizetype maximumUrls = 16;
+
+    enum class Claim {
+        primary,   // this process owns the name and answers calls
+        handedOver,// another process owns it and took the URLs or the reopen
+        alone,     // no usable session bus: run without the single-instance check
+        noAnswer,  // another process owns the name but did not take the call
+    };
+
+    explicit SingleInstance(QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Becomes the running instance, or hands `urls` (a reopen when empty) to the one that
+    // already is. `problem` receives a one-line reason for alone and noAnswer.
+    Claim claim(const QStringList& urls, QString* problem = nullptr);
+
+    // Called on the main thread, after the bus call has been answered.
+    std::function<void()> onActivate;
+    std::function<void(const QString& url)> onOpen;
+
+private:
+    class Adaptor;
+    Adaptor* adaptor_ = nullptr;
+};
