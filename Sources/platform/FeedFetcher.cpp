@@ -1,0 +1,116 @@
+#include "FeedFetcher.h"
+
+#include "UpdateFeed.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+FeedFetcher::FeedFetcher(Limits limits, QString userAgent, QObject* parent)
+    : QObject(parent), limits_(limits), userAgent_(std::move(userAgent)) {
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { finish(false, timeoutText()); });
+}
+
+FeedFetcher::~FeedFetcher() { cancel(); }
+
+void FeedFetcher::fetch(const QUrl& address, Done done) {
+    cancel();
+    QString error;
+    if (!UpdateFeed::isUsableFeedAddress(address, &error)) {
+        if (done)
+            done(false, {}, error);
+        return;
+    }
+
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
+    request.setRawHeader("Accept", "application/json");
+    // Qt would otherwise fill this in from the user's locale.
+    request.setRawHeader("Accept-Language", "*");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+
+    body_.clear();
+    done_ = std::move(done);
+    reply_ = network_.get(request);
+    QNetworkReply* reply = reply_;
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
+        QString refused;
+        if (UpdateFeed::isUsableFeedAddress(target, &refused))
+            emit reply->redirectAllowed();
+        else
+            finish(false, refused);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits_.maximumSize)
+            finish(false, QStringLiteral("The update information is larger than %1 KiB.")
+                              .arg(limits_.maximumSize / 1024));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &FeedFetcher::readAvailable);
+    connect(reply, &QNetworkReply::finished, this, [this] {
+        readAvailable();
+        if (!reply_)
+            return;
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply_->error() != QNetworkReply::NoError) {
+            if (status >= 400)
+                finish(false, QStringLiteral("The update server answered with an error "
+                                             "(HTTP %1).").arg(status));
+            else
+                finish(false, QStringLiteral("The update server could not be reached: %1.")
+                                  .arg(reply_->errorString()));
+        } else if (status != 200) {
+            finish(false, QStringLiteral("The update server gave an unexpected answer "
+                                         "(HTTP %1).").arg(status));
+        } else {
+            finish(true, {});
+        }
+    });
+    deadline_.start(limits_.timeout);
+}
+
+void FeedFetcher::readAvailable() {
+    if (!reply_)
+        return;
+    // Reading one byte past the cap is enough to know the document is too large.
+    const QByteArray chunk = reply_->read(limits_.maximumSize + 1 - body_.size());
+    body_.append(chunk);
+    if (body_.size() > limits_.maximumSize)
+        finish(false, QStringLiteral("The update information is larger than %1 KiB.")
+                          .arg(limits_.maximumSize / 1024));
+}
+
+void FeedFetcher::cancel() {
+    deadline_.stop();
+    done_ = nullptr;
+    if (QNetworkReply* reply = reply_) {
+        reply_ = nullptr;
+        // Aborting emits finished() synchronously; nobody may hear it.
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    body_.clear();
+}
+
+void FeedFetcher::finish(bool ok, const QString& error) {
+    Done done = std::move(done_);
+    const QByteArray body = ok ? body_ : QByteArray();
+    cancel();
+    if (done)
+        done(ok, body, error);
+}
+
+QString FeedFetcher::timeoutText() const {
+    const auto ms = limits_.timeout.count();
+    const QString span = ms % 1000 == 0 ? QStringLiteral("%1 seconds").arg(ms / 1000)
+                                        : QStringLiteral("%1 milliseconds").arg(ms);
+    return QStringLiteral("The update server did not answer within %1.").arg(span);
+}
