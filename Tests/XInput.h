@@ -4,6 +4,7 @@
 // events a grab or a focus rule would treat differently from a user's), and polling waits
 // with generous deadlines for a loaded machine.
 
+#include <QCursor>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -23,6 +24,9 @@ inline bool xdotool(const QStringList& arguments) {
 }
 
 inline bool moveTo(QPoint global) {
+    // --sync waits for the pointer to move, which it never does when already there.
+    if (QCursor::pos() == global)
+        return true;
     return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
                     QString::number(global.x()), QString::number(global.y())});
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSslSocket>
 #include <QtTest>
 
 #include <cstdio>
@@ -142,6 +143,8 @@ private slots:
         QString error;
         QVERIFY2(UpdateFeed::isUsableFeedAddress(QUrl(standard.feedAddress), &error),
                  qPrintable(error));
+        // The configured feed is HTTPS: without a TLS backend every check would fail.
+        QVERIFY(QSslSocket::supportsSsl());
     }
 
     void userCheck_comparesVersionThenBuild_data() {
@@ -195,6 +198,55 @@ private slots:
         }
         // The check is remembered.
         QVERIFY(controller->controller().updater().lastUpdateCheckDate().has_value());
+    }
+
+    void redirect_toAnotherLoopbackFeed_isFollowed() {
+        FeedServer server;
+        server.serve("/old.json", {FeedServer::Mode::answer, 301, {},
+                                   {"Location: " + server.url("/new.json").toUtf8()}});
+        server.serveJson("/new.json", feed("2.0.0"));
+        auto controller = makeController(configuration(server.url("/old.json")));
+        controller->checkForUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs_->answerShown(), QStringLiteral("update 2.0.0"), deadline);
+    }
+
+    void secondRequestDuringACheck_joinsIt_data() {
+        QTest::addColumn<bool>("firstByUser");
+        QTest::newRow("scheduled check, then the user") << false;
+        QTest::newRow("the user twice") << true;
+    }
+    void secondRequestDuringACheck_joinsIt() {
+        QFETCH(bool, firstByUser);
+        FeedServer server;
+        server.serveJson("/feed.json", feed("1.0.0"));
+        auto controller = makeController(configuration(server.url("/feed.json")));
+        Updater& updater = controller->controller().updater();
+        QString error;
+        QVERIFY(updater.start(&error));
+        if (firstByUser)
+            controller->checkForUpdates();
+        else
+            updater.checkForUpdatesInBackground();
+        controller->checkForUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs_->answerShown(), QStringLiteral("up to date 1.0.0"),
+                                  deadline);
+        QCOMPARE(dialogs_->shown, (QStringList{"checking", "up to date 1.0.0"}));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void cancellingACheck_endsIt() {
+        FeedServer server;
+        server.serve("/feed.json", {FeedServer::Mode::silent, 200, {}, {}});
+        auto controller = makeController(configuration(server.url("/feed.json")));
+        Updater& updater = controller->controller().updater();
+        controller->checkForUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, deadline);
+        dialogs_->cancel();
+        QVERIFY(!updater.sessionInProgress());
+        // A new check starts afresh rather than joining the cancelled one.
+        controller->checkForUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 2, deadline);
+        QCOMPARE(dialogs_->shown, (QStringList{"checking", "checking"}));
     }
 
     void newerVersion_isAvailableUntilTheFlowEnds_data() {
@@ -289,6 +341,14 @@ private slots:
              {Mode::answer, 200,
               "{\"version\": \"2.0.0\", \"build\": 3, \"releasePage\": \"https://a.b/\", \"notes\": {\"x\": 1}}", {}},
              {}, 10000, "its notes are not text"},
+            {"JSON nested too deeply",
+             {Mode::answer, 200, QByteArray(20000, '[') + QByteArray(20000, ']'), {}}, {}, 10000,
+             "The update information could not be read: it is not valid JSON"},
+            {"bytes that are not text", {Mode::answer, 200, "\xff\xfe\x00{}", {}}, {}, 10000,
+             "The update information could not be read: it is not valid JSON"},
+            {"a build number out of range",
+             {Mode::answer, 200, "{\"version\": \"2.0.0\", \"build\": 1e300, \"releasePage\": \"https://a.b/\"}", {}},
+             {}, 10000, "no valid build number"},
             {"oversized body with its length", {Mode::answer, 200, QByteArray(70 * 1024, ' '), {}},
              {}, 10000, "larger than 64 KiB"},
             {"oversized body without a length", {Mode::stream, 200, QByteArray(8 * 1024, ' '), {}},

@@ -9,11 +9,35 @@ const QString StandardUpdaterDialogs::windowTitle = QStringLiteral("Software Upd
 
 namespace {
 
-// Release notes come from the network; a box shows a screenful, not a novel.
+// Release notes come from the network: a box shows a few lines, not a novel, and a word
+// longer than a line gets break opportunities so that it cannot widen the box off screen.
 QString shortened(const QString& text) {
     constexpr int longest = 600;
-    const QString trimmed = text.trimmed();
-    return trimmed.size() > longest ? trimmed.left(longest).trimmed() + QChar(0x2026) : trimmed;
+    constexpr int longestLines = 12;
+    constexpr int longestWord = 60;
+    QString result = text.trimmed();
+    bool cut = false;
+    if (result.size() > longest) {
+        result = result.left(longest).trimmed();
+        cut = true;
+    }
+    QStringList lines = result.split(QLatin1Char('\n'));
+    if (lines.size() > longestLines) {
+        lines = lines.mid(0, longestLines);
+        cut = true;
+    }
+    result = lines.join(QLatin1Char('\n'));
+    QString broken;
+    int run = 0;
+    for (const QChar c : result) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > longestWord) {
+            broken += QChar(0x200B);  // zero-width space: a place to wrap
+            run = 1;
+        }
+        broken += c;
+    }
+    return cut ? broken.trimmed() + QChar(0x2026) : broken;
 }
 
 } // namespace
@@ -32,8 +56,19 @@ QMessageBox* StandardUpdaterDialogs::makeBox(const QString& text, const QString&
     box->setInformativeText(informative);
     // Feed text is shown as typed: markup in it must not load images or draw links.
     box->setTextFormat(Qt::PlainText);
-    for (QLabel* label : box->findChildren<QLabel*>())
+    for (QLabel* label : box->findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
+        const bool headline = label->objectName() == QLatin1String("qt_msgbox_label");
+        if (!headline && label->objectName() != QLatin1String("qt_msgbox_informativelabel"))
+            continue;  // the icon
+        // Short texts would otherwise wrap after two words and cut the window title.
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 48);
+        if (headline) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        }
+    }
     return box;
 }
 

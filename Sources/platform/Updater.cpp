@@ -135,7 +135,7 @@ void Updater::checkForUpdates() {
     case Session::reminding:
         // The update a scheduled check found and the owner has been pointing at.
         userInitiated_ = true;
-        present(*pending_);
+        present(UpdateItem(*pending_));
         return;
     case Session::presenting:
         dialogs_->bringToFront();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 // The few things about the window system that Qt does not offer.
 namespace WindowSystem {
 
@@ -11,5 +13,9 @@ void flush();
 // Whether a compositing manager runs, so that translucent windows really blend with what
 // is behind them. Without one, transparent pixels show as black.
 bool isCompositing();
+
+// The raw value of the XSETTINGS manager's settings property (the desktop's shared
+// preferences on X11); empty when no settings manager runs.
+QByteArray xsettings();
 
 } // namespace WindowSystem

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QLabel;
+class QWidget;
+
+// The colours and text styles the settings and welcome windows share. Sizes are in
+// device-independent pixels, which is what the layouts are measured in.
+namespace Appearance {
+
+QColor systemGreen();
+QColor systemOrange();
+// The selection colour of the palette, used where a control shows the accent.
+QColor accent(const QPalette& palette);
+// Text of lesser weight: the window's text colour, partly transparent.
+QColor secondary(const QPalette& palette);
+
+// The application font at `pixelSize`, in `weight`.
+QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+// Sets `label`'s text colour to the secondary colour of its palette.
+void makeSecondary(QLabel* label);
+
+// Fixes `widget` at `width` and at the height its layout needs at that width (so wrapped
+// text keeps every line); call again after the content changed.
+void fitToContent(QWidget* widget, int width);
+
+} // namespace Appearance

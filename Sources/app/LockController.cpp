@@ -1,0 +1,280 @@
+#include "LockController.h"
+
+#include "AppSettings.h"
+#include "BlackoutWindow.h"
+#include "HoldButton.h"
+#include "LockCard.h"
+#include "Log.h"
+#include "MotionPreference.h"
+#include "WindowSystem.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <string>
+
+namespace {
+
+// Half-open like the blocker's own test, so both agree on the button's edges.
+bool contains(const QRectF& rect, QPointF point) {
+    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top()
+           && point.y() < rect.bottom();
+}
+
+QRectF globalRect(const QWidget& widget) {
+    return QRectF(QPointF(widget.mapToGlobal(QPoint(0, 0))), QSizeF(widget.size()));
+}
+
+void assertMainThread() {
+    Q_ASSERT(!QCoreApplication::instance()
+             || QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+} // namespace
+
+LockController::LockController() : LockController(Services{}) {}
+
+LockController::LockController(Services services)
+    : services_(std::move(services)), blocker_(services_.makeTap), timer_(new QTimer(this)) {
+    if (!services_.clock)
+        services_.clock = bootTimeNow;
+    if (!services_.pointer)
+        services_.pointer = [] { return QPointF(QCursor::pos()); };
+
+    blocker_.onHold = [this](bool down) { setHolding(down); };
+    blocker_.onBlockedKey = [this] {
+        ++keysCaught_;
+        if (card_)
+            card_->showCaught(keysCaught_);
+    };
+
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setInterval(tickMilliseconds);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        assertMainThread();
+        tick();
+    });
+
+    // Every kind of screen change comes down to one thing: lay the windows out again.
+    auto watchScreen = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &LockController::layOut);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+        watchScreen(screen);
+        layOut();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &LockController::layOut);
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &LockController::layOut);
+}
+
+LockController::~LockController() {
+    blocker_.stop();
+    guardian_.release();
+}
+
+bool LockController::withoutTap() {
+    static const bool value =
+        qgetenv("TIDYMOTE_DEBUG") == "1" && qgetenv("TIDYMOTE_NO_TAP") == "1";
+    return value;
+}
+
+void LockController::lock(LockMode mode) {
+    if (session_ && session_->mode == mode) {
+        if (card_) {
+            card_->raise();
+            WindowSystem::flush();
+        }
+        return;
+    }
+    if (session_)
+        finish("switching mode");
+    if (canStart && !canStart(mode))
+        return;
+    if (!withoutTap() && !blocker_.start(mode)) {
+        Log::debug([] { return "event tap could not be created"; });
+        // The second question is what brings up the request for input access.
+        if (canStart)
+            canStart(mode);
+        return;
+    }
+
+    const double now = services_.clock();
+    session_ = LockSession(mode, double(AppSettings::lockLength()), now);
+    keysCaught_ = 0;
+    holdStarted_.reset();
+    // Armed before anything shows: from here on a hang of this process cannot keep the
+    // input or the screens.
+    if (services_.guarded && !guardian_.guard(session_->endsAt - now))
+        Log::debug([] { return "lock guardian could not be started"; });
+
+    showWindows(mode);
+    timer_->start();
+    tick();
+    if (onChange)
+        onChange();
+}
+
+void LockController::makeCard() {
+    card_ = std::make_unique<LockCard>();
+    card_->unlockButton->onClick = [this] {
+        // In the pointer-blocking modes Unlock works only by holding it.
+        if (session_ && (session_->mode == LockMode::keyboard || withoutTap()))
+            finish("unlocked");
+    };
+    card_->addTimeButton->onClick = [this] { addMinute(); };
+}
+
+void LockController::showWindows(LockMode mode) {
+    if (!card_)
+        makeCard();
+    card_->configure(mode);
+    card_->layout()->activate();
+    if (mode.blacksOutScreens()) {
+        for (QScreen* screen : QGuiApplication::screens())
+            blackouts_.push_back(std::make_unique<BlackoutWindow>(*screen));
+        for (const auto& blackout : blackouts_)
+            blackout->show();
+    }
+    layOut();
+    // Shown after the blackout windows, so it stacks above them.
+    card_->setWindowOpacity(0);
+    card_->show();
+    card_->raise();
+    WindowSystem::flush();
+    fadeInCard();
+}
+
+void LockController::fadeInCard() {
+    if (fade_) {
+        fade_->stop();
+        delete fade_;
+        fade_ = nullptr;
+    }
+    if (prefersReducedMotion()) {
+        card_->setWindowOpacity(1);
+        return;
+    }
+    fade_ = new QVariantAnimation(this);
+    fade_->setDuration(fadeMilliseconds);
+    fade_->setStartValue(0.0);
+    fade_->setEndValue(1.0);
+    connect(fade_, &QVariantAnimation::valueChanged, card_.get(),
+            [card = card_.get()](const QVariant& value) { card->setWindowOpacity(value.toDouble()); });
+    fade_->start();
+}
+
+bool LockController::coverUncoveredScreens() {
+    std::vector<QRect> covered;
+    for (const auto& blackout : blackouts_)
+        covered.push_back(blackout->geometry());
+    bool added = false;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (std::find(covered.begin(), covered.end(), screen->geometry()) != covered.end())
+            continue;
+        blackouts_.push_back(std::make_unique<BlackoutWindow>(*screen));
+        blackouts_.back()->show();
+        added = true;
+    }
+    return added;
+}
+
+void LockController::layOut() {
+    assertMainThread();
+    if (!session_ || !card_)
+        return;
+    const bool low = session_->mode.blacksOutScreens();
+    // A window mapped later would stack above the card: lift the card over new covers.
+    if (low && coverUncoveredScreens() && card_->isVisible())
+        card_->raise();
+    QScreen* target = QGuiApplication::primaryScreen();
+    if (!target && !QGuiApplication::screens().isEmpty())
+        target = QGuiApplication::screens().constFirst();
+    if (target)
+        card_->place(*target, low);
+    card_->layout()->activate();
+    blocker_.holdRect = globalRect(*card_->unlockButton);
+    blocker_.passThroughRects = {globalRect(*card_->addTimeButton)};
+    WindowSystem::flush();
+}
+
+void LockController::tick() {
+    if (!session_)
+        return;
+    const double now = services_.clock();
+    if (services_.guarded)
+        guardian_.heartbeat();
+    if (session_->isFinished(now)) {
+        finish("time is up");
+        return;
+    }
+    if (card_)
+        card_->countdown->setText(QString::fromStdString(session_->countdownText(now)));
+    if (!holdStarted_)
+        return;
+    const QRectF area = blocker_.holdRect ? blocker_.holdRect->adjusted(-holdTolerance, -holdTolerance,
+                                                                       holdTolerance, holdTolerance)
+                                          : QRectF();
+    if (!contains(area, services_.pointer())) {
+        setHolding(false);
+        return;
+    }
+    const double progress = (now - *holdStarted_) / LockSession::holdToUnlock;
+    if (card_)
+        card_->unlockButton->setProgress(progress);
+    if (progress >= 1)
+        finish("held unlock");
+}
+
+void LockController::setHolding(bool down) {
+    if (!session_)
+        return;
+    if (down) {
+        holdStarted_ = services_.clock();
+        return;
+    }
+    holdStarted_.reset();
+    if (card_)
+        card_->unlockButton->setProgress(0);
+}
+
+void LockController::addMinute() {
+    if (!session_)
+        return;
+    const double now = services_.clock();
+    LockSession extended = *session_;
+    extended.addMinute(now);
+    session_ = extended;
+    if (services_.guarded)
+        guardian_.guard(session_->endsAt - now);
+    tick();
+}
+
+void LockController::finish(std::string_view reason) {
+    if (!session_)
+        return;
+    blocker_.stop();
+    timer_->stop();
+    session_.reset();
+    holdStarted_.reset();
+    if (services_.guarded)
+        guardian_.release();
+    if (fade_)
+        fade_->stop();
+    if (card_)
+        card_->hide();
+    for (const auto& blackout : blackouts_)
+        blackout->hide();
+    blackouts_.clear();
+    WindowSystem::flush();
+    Log::debug([reason] { return "lock finished: " + std::string(reason); });
+    if (onChange)
+        onChange();
+}

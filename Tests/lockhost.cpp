@@ -1,0 +1,134 @@
+// tidymote-lockhost: the lock controller on its own, for tests and benchmarks that need a
+// real lock in a real process before (or without) the rest of the app. Test code only.
+//
+//   tidymote-lockhost [--fake-tap] [--unguarded]
+//
+// --fake-tap   locks hold no input (a tap that accepts and sees nothing)
+// --unguarded  no watcher process
+//
+// Reads one command per line on standard input:
+//   lock <keyboard|keyboardAndTrackpad|screen>    finish <reason>    add    state    quit
+// and writes on standard output "ready <pid>" once, "changed locked=<0|1>" after each
+// start and end of a lock, and for "state" one line of key=value fields:
+//   state locked=1 mode=screen keys=3 countdown=Unlocks by itself in 1:58
+//         card=x,y,w,h unlock=x,y,w,h add=x,y,w,h blackouts=x,y,w,h;x,y,w,h guardian=<pid>
+// (rectangles in global coordinates; the countdown runs to the end of the line).
+// End of input quits, finishing a running lock as the app does when it quits.
+
+#include "AppSettings.h"
+#include "HoldButton.h"
+#include "LockCard.h"
+#include "LockController.h"
+#include "BlackoutWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+class NullTap : public EventTap {
+public:
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    bool isEnabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = true;
+};
+
+void say(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    (void)!write(STDOUT_FILENO, bytes.constData(), size_t(bytes.size()));
+}
+
+QString rect(const QRect& r) {
+    return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString globalRect(const QWidget* w) {
+    return rect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+}
+
+QString state(const LockController& lock) {
+    QStringList blackouts;
+    for (const auto& blackout : lock.blackouts())
+        blackouts.append(rect(blackout->geometry()));
+    const LockCard* card = lock.card();
+    return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
+                          "blackouts=%8 guardian=%9 countdown=%10")
+        .arg(lock.isLocked() ? 1 : 0)
+        .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
+        .arg(lock.keysCaught())
+        .arg(card ? rect(card->geometry()) : QString())
+        .arg(card && card->isVisible() ? 1 : 0)
+        .arg(card ? globalRect(card->unlockButton) : QString())
+        .arg(card ? globalRect(card->addTimeButton) : QString())
+        .arg(blackouts.join(QLatin1Char(';')))
+        .arg(lock.guardian().pid())
+        .arg(card ? card->countdown->text() : QString());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    AppSettings::registerDefaults();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList args = QApplication::arguments();
+
+    LockController::Services services;
+    if (args.contains(QStringLiteral("--fake-tap"))) {
+        services.makeTap = [](std::uint64_t, EventTap::Callback) {
+            return std::unique_ptr<EventTap>(std::make_unique<NullTap>());
+        };
+    }
+    services.guarded = !args.contains(QStringLiteral("--unguarded"));
+    LockController lock(std::move(services));
+    lock.onChange = [&lock] {
+        say(QStringLiteral("changed locked=%1").arg(lock.isLocked() ? 1 : 0));
+    };
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            lock.finish("unlocked");
+            app.quit();
+            return;
+        }
+        pending.append(buffer, n);
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            const QString command = line.section(QLatin1Char(' '), 0, 0);
+            const QString argument = line.section(QLatin1Char(' '), 1);
+            if (command == QLatin1String("lock")) {
+                if (auto mode = LockMode::fromRawValue(argument.toStdString()))
+                    lock.lock(*mode);
+                else
+                    say(QStringLiteral("error unknown mode ") + argument);
+            } else if (command == QLatin1String("finish")) {
+                lock.finish(argument.toStdString());
+            } else if (command == QLatin1String("add")) {
+                lock.addMinute();
+            } else if (command == QLatin1String("state")) {
+                say(state(lock));
+            } else if (command == QLatin1String("quit")) {
+                lock.finish("unlocked");
+                app.quit();
+            } else if (!command.isEmpty()) {
+                say(QStringLiteral("error unknown command ") + command);
+            }
+        }
+    });
+    say(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
+    return app.exec();
+}
