@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QtTest>
+
+#include <csignal>
+
+// The lock host (Tests/lockhost.cpp) run from a test: a real lock in a process of its
+// own, driven line by line.
+//
+//     LockHost host;
+//     QVERIFY(host.start());
+//     host.send("lock screen");
+//     QVERIFY(host.waitFor("changed locked=1"));
+class LockHost {
+public:
+    static constexpr int deadline = 10'000;
+
+    LockHost() {
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
+            while (process_.canReadLine())
+                lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
+        });
+        QObject::connect(&process_, &QProcess::readyReadStandardError,
+                         [this] { errors_.append(process_.readAllStandardError()); });
+    }
+    ~LockHost() {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), SIGCONT);
+            process_.kill();
+            process_.waitForFinished(deadline);
+        }
+    }
+    LockHost(const LockHost&) = delete;
+    LockHost& operator=(const LockHost&) = delete;
+
+    // Starts the host with the debug log on and waits for it to be ready.
+    bool start(const QStringList& arguments = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TIDYMOTE_LOG"), QStringLiteral("debug"));
+        process_.setProcessEnvironment(env);
+        process_.start(QStringLiteral(TIDYMOTE_LOCKHOST_PATH), arguments);
+        return process_.waitForStarted(deadline) && waitFor(QStringLiteral("ready "));
+    }
+
+    void send(const QString& line) { process_.write(line.toUtf8() + '\n'); }
+
+    // Waits for an output line beginning with `prefix`, seen since the last wait.
+    bool waitFor(const QString& prefix, int timeout = deadline) {
+        QDeadlineTimer until(timeout);
+        while (!until.hasExpired()) {
+            for (int i = consumed_; i < lines_.size(); ++i) {
+                if (lines_[i].startsWith(prefix)) {
+                    consumed_ = i + 1;
+                    return true;
+                }
+            }
+            if (process_.state() != QProcess::Running)
+                return false;
+            QTest::qWait(10);
+        }
+        return false;
+    }
+
+    // The host's current state line (see lockhost.cpp).
+    QString state() {
+        send(QStringLiteral("state"));
+        return waitFor(QStringLiteral("state ")) ? lines_[consumed_ - 1] : QString();
+    }
+
+    // Everything the host wrote to standard error: its debug log and the guardian's line.
+    QString errors() const { return QString::fromUtf8(errors_); }
+
+    QProcess& process() { return process_; }
+    pid_t pid() { return pid_t(process_.processId()); }
+
+private:
+    QProcess process_;
+    QStringList lines_;
+    int consumed_ = 0;
+    QByteArray errors_;
+};
