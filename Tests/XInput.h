@@ -5,7 +5,9 @@
 // with generous deadlines for a loaded machine.
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QScreen>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
@@ -52,6 +54,53 @@ inline bool showActive(QWidget* window) {
     window->raise();
     window->activateWindow();
     return QTest::qWaitForWindowActive(window, deadline);
+}
+
+// Another X client's window. Activating it makes Tidymote's windows inactive, as
+// switching to another application does; clicking one of ours makes the app active again.
+class OtherApplication {
+public:
+    OtherApplication() {
+        process_.start(QStringLiteral("xmessage"),
+                       {QStringLiteral("-title"), title(), QStringLiteral("-geometry"),
+                        QStringLiteral("300x100+1500+600"), QStringLiteral("another application")});
+    }
+    ~OtherApplication() {
+        process_.kill();
+        process_.waitForFinished(deadline);
+    }
+    // Brings it to the front with the keyboard focus, by clicking into it.
+    bool activate() {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), title()});
+        if (!search.waitForFinished(deadline))
+            return false;
+        const QString window = QString::fromLatin1(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        return !window.isEmpty()
+               && xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window})
+               && QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; },
+                                  deadline);
+    }
+
+private:
+    static QString title() { return QStringLiteral("tidymote-test-other-application"); }
+    QProcess process_;
+};
+
+// Saves what the X server shows of `window` (decorations included) as NAME.png into the
+// folder named by TIDYMOTE_SCREENSHOTS, when it is set; `also` widens the picture (to
+// take in a popover, say).
+inline void screenshot(const QString& name, const QWidget* window, const QRect& also = {}) {
+    const QString folder = qEnvironmentVariable("TIDYMOTE_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200); // let the window manager finish drawing the frame
+    const QRect frame = window->frameGeometry().united(also.isNull() ? window->frameGeometry() : also)
+                            .adjusted(-8, -8, 8, 8);
+    window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace XInput

@@ -37,6 +37,14 @@ void fitToContent(QWidget* widget, int width) {
         widget->setFixedWidth(width);
         return;
     }
+    // Nested containers keep their measured heights until their own (posted) layout
+    // requests run; measure afresh now, so the size is right before anything is drawn.
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->layout() != nullptr) {
+            child->layout()->invalidate();
+            child->updateGeometry();
+        }
+    }
     layout->invalidate();
     const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                    : layout->totalSizeHint().height();

@@ -1,0 +1,221 @@
+#include "WelcomeWindow.h"
+
+#include "AppResources.h"
+#include "Appearance.h"
+#include "MainMenu.h"
+#include "PermissionModel.h"
+#include "Symbols.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+// The steps panel: a faint rounded tint behind the two steps.
+class StepsPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = palette().color(QPalette::WindowText);
+        tint.setAlphaF(0.04f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, bool secondary,
+             Qt::Alignment alignment, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(content);
+    label->setFont(Appearance::font(pixelSize, weight));
+    label->setAlignment(alignment);
+    label->setWordWrap(true);
+    if (secondary)
+        Appearance::makeSecondary(label);
+    return label;
+}
+
+} // namespace
+
+StepBadge::StepBadge(int number, QWidget* parent) : QWidget(parent), number_(number) {
+    setFixedSize(diameter, diameter);
+}
+
+void StepBadge::setDone(bool done) {
+    if (done == done_)
+        return;
+    done_ = done;
+    update();
+}
+
+QString StepBadge::face() const {
+    return done_ ? QStringLiteral("checkmark") : QString::number(number_);
+}
+
+QColor StepBadge::fill() const { return done_ ? Appearance::systemGreen() : Appearance::accent(palette()); }
+
+void StepBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill());
+    painter.drawEllipse(QRectF(rect()));
+    if (done_) {
+        const int size = 11;
+        const QPixmap mark =
+            Symbols::pixmap(QStringLiteral("checkmark"), size, Qt::white, devicePixelRatioF());
+        painter.drawPixmap(QRect((width() - size) / 2, (height() - size) / 2, size, size), mark);
+        return;
+    }
+    painter.setPen(Qt::white);
+    painter.setFont(Appearance::font(12, QFont::DemiBold));
+    painter.drawText(rect(), Qt::AlignCenter, face());
+}
+
+WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMode)> onTry,
+                         QWidget* parent)
+    : QWidget(parent), permission_(permission), onTry_(std::move(onTry)) {
+    auto* root = new QVBoxLayout(this);
+    root->setSpacing(18);
+    root->setContentsMargins(32, 34, 32, 26);
+
+    auto* icon = new QLabel(this);
+    icon->setPixmap(AppResources::appIconPixmap(72, devicePixelRatioF()));
+    icon->setFixedSize(72, 72);
+    icon->setScaledContents(true);
+    root->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(text(QStringLiteral("Welcome to Tidymote"), 22, QFont::DemiBold, false,
+                           Qt::AlignHCenter, this));
+    header->addWidget(text(QStringLiteral("Lock the keyboard, the trackpad or the whole screen "
+                                          "while you wipe them, then unlock with a click or a "
+                                          "press and hold."),
+                           13, QFont::Normal, true, Qt::AlignHCenter, this));
+    root->addLayout(header);
+
+    auto* panel = new StepsPanel(this);
+    auto* steps = new QVBoxLayout(panel);
+    steps->setSpacing(12);
+    steps->setContentsMargins(16, 16, 16, 16);
+
+    auto* allowActions = new QWidget(panel);
+    auto* allowRow = new QHBoxLayout(allowActions);
+    allowRow->setContentsMargins(0, 0, 0, 0);
+    openSettings_ = new QPushButton(QStringLiteral("Open System Settings"), allowActions);
+    allowRow->addWidget(openSettings_);
+    allowRow->addStretch(1);
+    connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });
+    badge1_ = new StepBadge(1, panel);
+    steps->addWidget(step(badge1_, QStringLiteral("Allow Accessibility access"),
+                          QStringLiteral("Linux only lets an app block keys and clicks in an X11 "
+                                         "session. Tidymote never records what you type."),
+                          allowActions));
+
+    tryRow_ = new QWidget(panel);
+    auto* tryRow = new QHBoxLayout(tryRow_);
+    tryRow->setContentsMargins(0, 0, 0, 0);
+    tryRow->setSpacing(8);
+    lockKeyboard_ = new QPushButton(QStringLiteral("Lock keyboard"), tryRow_);
+    cleanScreen_ = new QPushButton(QStringLiteral("Clean screen"), tryRow_);
+    tryRow->addWidget(lockKeyboard_, 0, Qt::AlignVCenter);
+    tryRow->addWidget(cleanScreen_, 0, Qt::AlignVCenter);
+    tryRow->addStretch(1);
+    connect(lockKeyboard_, &QPushButton::clicked, this, [this] {
+        if (onTry_)
+            onTry_(LockMode::keyboard);
+    });
+    connect(cleanScreen_, &QPushButton::clicked, this, [this] {
+        if (onTry_)
+            onTry_(LockMode::screen);
+    });
+    badge2_ = new StepBadge(2, panel);
+    steps->addWidget(step(badge2_, QStringLiteral("Try a lock"),
+                          QStringLiteral("Each lock ends by itself after a couple of minutes, so "
+                                         "you are never stuck."),
+                          tryRow_));
+    root->addWidget(panel);
+
+    root->addWidget(text(QStringLiteral("Tidymote lives in the menu bar. Click its keyboard icon "
+                                        "any time for every kind of lock and for Settings."),
+                         11, QFont::Normal, true, Qt::AlignHCenter, this));
+
+    connect(&permission_, &PermissionModel::grantedChanged, this, &WelcomeView::render);
+    render();
+}
+
+QWidget* WelcomeView::step(StepBadge* badge, const QString& title, const QString& detail,
+                           QWidget* actions) {
+    auto* row = new QWidget(badge->parentWidget());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(badge, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(text(title, 13, QFont::DemiBold, false, Qt::AlignLeft, row));
+    column->addWidget(text(detail, 12, QFont::Normal, true, Qt::AlignLeft, row));
+    actions->setParent(row);
+    actions->setContentsMargins(0, 4, 0, 0);
+    column->addWidget(actions);
+    layout->addLayout(column, 1);
+    return row;
+}
+
+void WelcomeView::render() {
+    const bool granted = permission_.granted();
+    badge1_->setDone(granted);
+    openSettings_->setVisible(!granted);
+    // The step's actions take no room once its only button is gone.
+    openSettings_->parentWidget()->setVisible(!granted);
+    tryRow_->setEnabled(granted);
+    Appearance::fitToContent(this, contentWidth);
+}
+
+WelcomeWindowController::WelcomeWindowController(PermissionModel& permission,
+                                                 std::function<void(LockMode)> onTry)
+    : window_(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint
+                                                     | Qt::WindowTitleHint
+                                                     | Qt::WindowCloseButtonHint)),
+      view_(new WelcomeView(permission, std::move(onTry), window_.get())) {
+    window_->setWindowTitle(QCoreApplication::applicationName());
+    window_->setWindowIcon(AppResources::appIcon());
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    // The window is exactly as large as the view, and follows it when it re-renders.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    MainMenu::install(window_.get(), MainMenu::make(QCoreApplication::applicationName()));
+
+    layout->activate();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window_->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window_->move(frame.topLeft());
+    }
+}
+
+WelcomeWindowController::~WelcomeWindowController() = default;
+
+void WelcomeWindowController::show() {
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    // The window itself holds the focus, so no button shows a focus ring until the user
+    // tabs to one.
+    window_->setFocus(Qt::OtherFocusReason);
+}
