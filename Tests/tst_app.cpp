@@ -13,7 +13,10 @@
 class TestApp : public QObject {
     Q_OBJECT
 
-    static constexpr QRect witnessArea{400, 100, 1760, 400}; // across both monitors
+    // One witness on each monitor: the left one takes the typing, and the two of them
+    // give the screenshots something that is not black until a blackout covers it.
+    static constexpr QRect witnessArea{100, 100, 1000, 400};
+    static constexpr QRect rightWitnessArea{1380, 100, 1000, 400};
 
     static void store(AppProcess& app, bool welcomeShown, const QString& openMode = {}) {
         UserDefaults defaults(app.settingsPath());
@@ -42,6 +45,15 @@ class TestApp : public QObject {
 
     static bool isBlack(const QImage& image, QPoint point) {
         return image.pixelColor(point) == QColor(Qt::black);
+    }
+    // Both witnesses' middles, one per monitor, are black.
+    static bool bothMonitorsBlack(const Witness& left, const Witness& right) {
+        const QImage shot = X::screenshot();
+        return isBlack(shot, left.center()) && isBlack(shot, right.center());
+    }
+    static bool startWitnesses(Witness& left, Witness& right) {
+        return left.start(witnessArea) && right.start(rightWitnessArea)
+            && !bothMonitorsBlack(left, right);
     }
 
     // The tray icon: the smallest visible window of the app, docked in the panel.
@@ -101,16 +113,13 @@ private slots:
     }
 
     void laterLaunch_locksInOpeningMode_coveringBothMonitors() {
-        Witness witness;
-        QVERIFY(witness.start(witnessArea));
+        Witness witness, right;
+        QVERIFY(startWitnesses(witness, right));
         AppProcess app;
         store(app, true, "screen");
         app.start({});
         QVERIFY(app.waitForLog("blocking input: screen"));
-        QVERIFY(AppProcess::waitFor([&] {
-            const QImage shot = X::screenshot();
-            return isBlack(shot, {640, 200}) && isBlack(shot, {1920, 200});
-        }, 20'000));
+        QVERIFY(AppProcess::waitFor([&] { return bothMonitorsBlack(witness, right); }, 20'000));
         QVERIFY(keysSwallowed(witness));
     }
 
@@ -136,6 +145,8 @@ private slots:
     }
 
     void urlDuringKeyboardLock_switchesToScreen() {
+        Witness witness, right;
+        QVERIFY(startWitnesses(witness, right));
         AppProcess app;
         store(app, true, "keyboard");
         app.start({});
@@ -143,10 +154,7 @@ private slots:
         QCOMPARE(app.runSecond({"tidymote://lock/screen"}), 0);
         QVERIFY(app.waitForLog("lock finished: switching mode"));
         QVERIFY(app.waitForLog("blocking input: screen"));
-        QVERIFY(AppProcess::waitFor([&] {
-            const QImage shot = X::screenshot();
-            return isBlack(shot, {640, 200}) && isBlack(shot, {1920, 200});
-        }, 20'000));
+        QVERIFY(AppProcess::waitFor([&] { return bothMonitorsBlack(witness, right); }, 20'000));
     }
 
     void settingsUrl_opensSettings() {
@@ -278,6 +286,14 @@ private slots:
         app.start({"tidymote://lock/keyboard"}, env);
         // The welcome window (the session is not trusted) and the alert over it.
         QVERIFY(showsWindow(app, "^Tidymote$", 2));
+        // Cancel the alert (it has the focus); then typing goes where the user types.
+        X::xdotool({"key", "Escape"});
+        QVERIFY(AppProcess::waitFor([&] {
+            int shown = 0;
+            for (const QString& window : X::windows(app.pid(), "^Tidymote$"))
+                shown += X::geometry(window).height() > 64;
+            return shown == 1;
+        }, 20'000));
         QVERIFY(keysReachWitness(witness));
         QCOMPARE(app.count("blocking input"), 0);
     }
@@ -304,8 +320,8 @@ private slots:
         app.start({"--no-lock"}, env);
         QVERIFY(!trayIcon(app).isEmpty());
         QCOMPARE(app.process().state(), QProcess::Running);
-        QCOMPARE(app.count("tidymote: "), 1);
-        QVERIFY(app.log().contains("session bus"));
+        QVERIFY(app.waitForLog("session bus"));
+        QVERIFY2(app.count("tidymote: ") == 1, app.log().constData());
     }
 
     void noDisplay_saysSoAndExits1() {
