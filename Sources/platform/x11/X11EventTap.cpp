@@ -1,7 +1,475 @@
+// The event tap on X11: an active grab of the keyboard (and, when pointer events are
+// tapped, of the pointer) on the root window, taken on the X connection Qt already has.
+// While we hold the grab the X server sends every key and click to us alone, so
+// "swallow" is simply not letting Qt see the event, and "pass" lets Qt deliver it to our
+// own window. The whole life of the grab is here, top to bottom: take it (retrying
+// briefly while another client holds it), read and judge events, take it back whenever
+// it slips away, release it.
 #include "EventTap.h"
+#include "TrustCheck.h"
 
-// The X11 grab lands in the next change; until then no tap can be created, so a lock
-// reports that it could not block input instead of claiming a lock it does not hold.
-std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t, EventTap::Callback) {
-    return nullptr;
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Another client's grab usually ends within moments (a menu closing, a key combination
+// being released): keep asking for a little while before giving up.
+constexpr auto grabRetryInterval = 50ms;
+constexpr auto grabPatience = 1000ms;
+// Our own process can end the grab behind our back (a Qt popup closing ungrabs the
+// keyboard and pointer): check this often and take it back.
+constexpr auto regrabInterval = 100ms;
+
+// Event types, in the numbering of EventTap.h.
+enum : std::uint32_t {
+    leftMouseDown = 1,
+    leftMouseUp = 2,
+    rightMouseDown = 3,
+    rightMouseUp = 4,
+    mouseMoved = 5,
+    leftMouseDragged = 6,
+    rightMouseDragged = 7,
+    keyDown = 10,
+    keyUp = 11,
+    flagsChanged = 12,
+    systemDefined = 14,
+    scrollWheel = 22,
+    otherMouseDown = 25,
+    otherMouseUp = 26,
+    otherMouseDragged = 27,
+};
+constexpr std::int16_t auxControlButtons = 8;
+
+constexpr std::uint64_t keyboardTypes = EventTap::maskBit(keyDown) | EventTap::maskBit(keyUp)
+                                        | EventTap::maskBit(flagsChanged)
+                                        | EventTap::maskBit(systemDefined);
+constexpr std::uint64_t pointerTypes =
+    EventTap::maskBit(leftMouseDown) | EventTap::maskBit(leftMouseUp)
+    | EventTap::maskBit(rightMouseDown) | EventTap::maskBit(rightMouseUp)
+    | EventTap::maskBit(leftMouseDragged) | EventTap::maskBit(rightMouseDragged)
+    | EventTap::maskBit(scrollWheel) | EventTap::maskBit(otherMouseDown)
+    | EventTap::maskBit(otherMouseUp) | EventTap::maskBit(otherMouseDragged);
+
+enum class KeyKind : std::uint8_t { ordinary, modifier, media };
+
+// Shift, Control, Caps Lock, Shift Lock, Meta, Alt, Super, Hyper, Num Lock, Mode switch
+// and the ISO level and group shifts: the keys X treats as modifiers.
+bool isModifierKeysym(xcb_keysym_t sym) {
+    return (sym >= 0xffe1 && sym <= 0xffee)    // Shift_L .. Hyper_R
+           || (sym >= 0xfe01 && sym <= 0xfe13) // ISO_Lock .. ISO_Level5_Lock
+           || sym == 0xff7e                    // Mode_switch
+           || sym == 0xff7f;                   // Num_Lock
+}
+
+// Volume, mute, media transport, brightness and eject keys.
+bool isMediaKeysym(xcb_keysym_t sym) {
+    switch (sym) {
+    case 0x1008ff02: // XF86MonBrightnessUp
+    case 0x1008ff03: // XF86MonBrightnessDown
+    case 0x1008ff04: // XF86KbdLightOnOff
+    case 0x1008ff05: // XF86KbdBrightnessUp
+    case 0x1008ff06: // XF86KbdBrightnessDown
+    case 0x1008ff11: // XF86AudioLowerVolume
+    case 0x1008ff12: // XF86AudioMute
+    case 0x1008ff13: // XF86AudioRaiseVolume
+    case 0x1008ff14: // XF86AudioPlay
+    case 0x1008ff15: // XF86AudioStop
+    case 0x1008ff16: // XF86AudioPrev
+    case 0x1008ff17: // XF86AudioNext
+    case 0x1008ff1c: // XF86AudioRecord
+    case 0x1008ff2c: // XF86Eject
+    case 0x1008ff31: // XF86AudioPause
+    case 0x1008ff3e: // XF86AudioRewind
+    case 0x1008ff97: // XF86AudioForward
+    case 0x1008ffb2: // XF86AudioMicMute
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> own(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+xcb_window_t rootWindow(xcb_connection_t* connection) {
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screen))
+        std::free(host);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screen && it.rem > 1; ++i)
+        xcb_screen_next(&it);
+    return it.data ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+std::uint8_t xinputOpcode(xcb_connection_t* connection) {
+    static constexpr char name[] = "XInputExtension";
+    auto reply = own(xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
+    return reply && reply->present ? reply->major_opcode : 0;
+}
+
+std::uint32_t buttonType(std::uint32_t button, bool press) {
+    switch (button) {
+    case 1:
+        return press ? leftMouseDown : leftMouseUp;
+    case 3:
+        return press ? rightMouseDown : rightMouseUp;
+    case 4: // wheel up, down, left and right
+    case 5:
+    case 6:
+    case 7:
+        return scrollWheel;
+    default:
+        return press ? otherMouseDown : otherMouseUp;
+    }
+}
+
+std::uint32_t motionType(bool left, bool right, bool other) {
+    if (left)
+        return leftMouseDragged;
+    if (right)
+        return rightMouseDragged;
+    return other ? otherMouseDragged : mouseMoved;
+}
+
+class X11EventTap final : public QObject, public QAbstractNativeEventFilter, public EventTap {
+public:
+    static std::unique_ptr<EventTap> create(std::uint64_t mask, Callback callback) {
+        // Under Wayland a grab through XWayland may succeed while native clients still get
+        // every key: refuse rather than claim a lock we do not hold.
+        if (isWaylandSession())
+            return nullptr;
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                            : nullptr;
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection || xcb_connection_has_error(connection))
+            return nullptr;
+        const xcb_window_t root = rootWindow(connection);
+        if (root == XCB_WINDOW_NONE)
+            return nullptr;
+
+        std::unique_ptr<X11EventTap> tap(
+            new X11EventTap(connection, root, mask, std::move(callback)));
+        if (!tap->grabWaiting())
+            return nullptr;
+        return tap;
+    }
+
+    ~X11EventTap() override {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+        if (enabled_)
+            ungrab();
+    }
+
+    void setEnabled(bool enabled) override {
+        if (enabled == enabled_)
+            return;
+        enabled_ = enabled;
+        if (enabled) {
+            takeBack();
+            regrabTimer_.start();
+        } else {
+            regrabTimer_.stop();
+            ungrab();
+        }
+    }
+
+    bool isEnabled() const override { return enabled_; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (!enabled_ || eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        TappedEvent tapped;
+        if (!translate(event, tapped) || !(mask_ & maskBit(tapped.type)))
+            return false;
+        // Qt selects XInput events on the physical devices as well as on the master
+        // pointer, so one click on our window arrives twice: judge it once.
+        std::optional<DeviceEventKey> key;
+        if ((event->response_type & 0x7f) == XCB_GE_GENERIC) {
+            key = DeviceEventKey::of(reinterpret_cast<const xcb_input_button_press_event_t*>(event));
+            if (lastDeviceEvent_ && *lastDeviceEvent_ == *key)
+                return lastDeviceEventSwallowed_;
+        }
+        // The callback may remove this tap; the copy keeps it callable until it returns.
+        const Callback callback = callback_;
+        const bool swallowed = callback(tapped) == Verdict::swallow;
+        if (key) {
+            lastDeviceEvent_ = key;
+            lastDeviceEventSwallowed_ = swallowed;
+        }
+        return swallowed;
+    }
+
+protected:
+    // A Qt popup (menu, combo box list) grabs the keyboard and pointer for itself and
+    // ungrabs both when it closes, which would silently end the lock.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && enabled_) {
+            const auto* window = qobject_cast<QWindow*>(watched);
+            if (window && window->type() == Qt::Popup)
+                QTimer::singleShot(0, this, [this] {
+                    if (enabled_)
+                        takeBack();
+                });
+        }
+        return false;
+    }
+
+private:
+    X11EventTap(xcb_connection_t* connection, xcb_window_t root, std::uint64_t mask,
+                Callback callback)
+        : connection_(connection), root_(root), mask_(mask), callback_(std::move(callback)),
+          grabsKeyboard_(mask & keyboardTypes), grabsPointer_(mask & pointerTypes),
+          xinputOpcode_(xinputOpcode(connection)) {
+        loadKeymap();
+        regrabTimer_.setInterval(regrabInterval);
+        QObject::connect(&regrabTimer_, &QTimer::timeout, this, [this] { takeBack(); });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    xcb_grab_status_t grabKeyboard() {
+        // owner_events false: every key goes to the root window, our own windows included.
+        auto reply = own(xcb_grab_keyboard_reply(
+            connection_,
+            xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                              XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        return reply ? xcb_grab_status_t(reply->status) : XCB_GRAB_STATUS_NOT_VIEWABLE;
+    }
+
+    xcb_grab_status_t grabPointer() {
+        // owner_events true: clicks on our own windows are reported to them as usual (and
+        // still come through the filter); everything else is reported to the root.
+        auto reply = own(xcb_grab_pointer_reply(
+            connection_,
+            xcb_grab_pointer(connection_, 1, root_, pointerEventMask, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                             XCB_CURRENT_TIME),
+            nullptr));
+        return reply ? xcb_grab_status_t(reply->status) : XCB_GRAB_STATUS_NOT_VIEWABLE;
+    }
+
+    template <typename Grab>
+    bool grabWithin(QDeadlineTimer deadline, Grab grab) {
+        for (;;) {
+            const xcb_grab_status_t status = (this->*grab)();
+            if (status == XCB_GRAB_STATUS_SUCCESS)
+                return true;
+            if (status != XCB_GRAB_STATUS_ALREADY_GRABBED && status != XCB_GRAB_STATUS_FROZEN)
+                return false;
+            if (deadline.remainingTimeAsDuration() < grabRetryInterval)
+                return false;
+            QThread::msleep(std::chrono::milliseconds(grabRetryInterval).count());
+        }
+    }
+
+    // Takes the grabs, waiting up to grabPatience while another client holds them. On
+    // failure nothing stays held.
+    bool grabWaiting() {
+        const QDeadlineTimer deadline(grabPatience);
+        if (grabsKeyboard_ && !grabWithin(deadline, &X11EventTap::grabKeyboard))
+            return false;
+        if (grabsPointer_ && !grabWithin(deadline, &X11EventTap::grabPointer)) {
+            if (grabsKeyboard_)
+                xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+            xcb_flush(connection_);
+            return false;
+        }
+        enabled_ = true;
+        regrabTimer_.start();
+        return true;
+    }
+
+    // Grabbing again while we hold the grab changes nothing, so this needs no answer and
+    // costs no round trip.
+    void takeBack() {
+        if (grabsKeyboard_)
+            xcb_discard_reply(connection_,
+                              xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                                  .sequence);
+        if (grabsPointer_)
+            xcb_discard_reply(connection_,
+                              xcb_grab_pointer(connection_, 1, root_, pointerEventMask,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                               XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                                               XCB_CURRENT_TIME)
+                                  .sequence);
+        xcb_flush(connection_);
+    }
+
+    void ungrab() {
+        if (grabsPointer_)
+            xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
+        if (grabsKeyboard_)
+            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+    // Which keys are modifiers and which are media keys, by the first keysym of each
+    // keycode in the current keyboard mapping.
+    void loadKeymap() {
+        keys_.fill(KeyKind::ordinary);
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        auto reply = own(xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, first, count), nullptr));
+        if (!reply || reply->keysyms_per_keycode == 0)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        const int perKeycode = reply->keysyms_per_keycode;
+        const int mapped = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / perKeycode;
+        for (int i = 0; i < mapped && first + i < int(keys_.size()); ++i) {
+            for (int level = 0; level < std::min(perKeycode, 2); ++level) {
+                const xcb_keysym_t sym = syms[i * perKeycode + level];
+                if (isModifierKeysym(sym))
+                    keys_[first + i] = KeyKind::modifier;
+                else if (isMediaKeysym(sym))
+                    keys_[first + i] = KeyKind::media;
+                else
+                    continue;
+                break;
+            }
+        }
+    }
+
+    TappedEvent keyEvent(const xcb_key_press_event_t* key, bool press) const {
+        const QPointF at(key->root_x, key->root_y);
+        switch (keys_[key->detail]) {
+        case KeyKind::modifier:
+            return {flagsChanged, at, {}};
+        case KeyKind::media:
+            return {systemDefined, at, auxControlButtons};
+        case KeyKind::ordinary:
+            break;
+        }
+        return {press ? keyDown : keyUp, at, {}};
+    }
+
+    // Core events come for the root window (and the keyboard); Qt's own windows take their
+    // pointer events through XInput 2, so those arrive as generic events.
+    bool translate(const xcb_generic_event_t* event, TappedEvent& out) {
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+            out = keyEvent(reinterpret_cast<const xcb_key_press_event_t*>(event), true);
+            return true;
+        case XCB_KEY_RELEASE:
+            out = keyEvent(reinterpret_cast<const xcb_key_press_event_t*>(event), false);
+            return true;
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE: {
+            const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            const bool press = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
+            out = {buttonType(button->detail, press), QPointF(button->root_x, button->root_y),
+                   {}};
+            return true;
+        }
+        case XCB_MOTION_NOTIFY: {
+            const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+            const std::uint16_t state = motion->state;
+            out = {motionType(state & XCB_BUTTON_MASK_1, state & XCB_BUTTON_MASK_3,
+                              state & (XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_4
+                                       | XCB_BUTTON_MASK_5)),
+                   QPointF(motion->root_x, motion->root_y), {}};
+            return true;
+        }
+        case XCB_MAPPING_NOTIFY:
+            loadKeymap();
+            return false;
+        case XCB_GE_GENERIC:
+            return translateXInput(reinterpret_cast<const xcb_ge_generic_event_t*>(event), out);
+        default:
+            return false;
+        }
+    }
+
+    bool translateXInput(const xcb_ge_generic_event_t* event, TappedEvent& out) const {
+        if (xinputOpcode_ == 0 || event->extension != xinputOpcode_)
+            return false;
+        const auto* device = reinterpret_cast<const xcb_input_button_press_event_t*>(event);
+        const QPointF at(device->root_x / 65536.0, device->root_y / 65536.0);
+        switch (event->event_type) {
+        case XCB_INPUT_BUTTON_PRESS:
+        case XCB_INPUT_BUTTON_RELEASE:
+            out = {buttonType(device->detail, event->event_type == XCB_INPUT_BUTTON_PRESS), at,
+                   {}};
+            return true;
+        case XCB_INPUT_MOTION: {
+            // The mask of held buttons follows the fixed part of the event; bit n is button n.
+            const auto* buttons = reinterpret_cast<const std::uint32_t*>(device + 1);
+            const std::uint32_t held = device->buttons_len > 0 ? buttons[0] : 0;
+            out = {motionType(held & (1u << 1), held & (1u << 3),
+                              held & ((1u << 2) | (~0u << 4))),
+                   at, {}};
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    struct DeviceEventKey {
+        std::uint16_t type;
+        std::uint32_t detail;
+        xcb_timestamp_t time;
+        std::int32_t x, y;
+        static DeviceEventKey of(const xcb_input_button_press_event_t* e) {
+            return {e->event_type, e->detail, e->time, e->root_x, e->root_y};
+        }
+        bool operator==(const DeviceEventKey&) const = default;
+    };
+
+    static constexpr std::uint16_t pointerEventMask = XCB_EVENT_MASK_BUTTON_PRESS
+                                                      | XCB_EVENT_MASK_BUTTON_RELEASE
+                                                      | XCB_EVENT_MASK_BUTTON_MOTION;
+
+    xcb_connection_t* const connection_;
+    const xcb_window_t root_;
+    const std::uint64_t mask_;
+    const Callback callback_;
+    const bool grabsKeyboard_;
+    const bool grabsPointer_;
+    const std::uint8_t xinputOpcode_;
+    bool enabled_ = false;
+    std::array<KeyKind, 256> keys_{};
+    std::optional<DeviceEventKey> lastDeviceEvent_;
+    bool lastDeviceEventSwallowed_ = false;
+    QTimer regrabTimer_;
+};
+
+} // namespace
+
+std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t mask, EventTap::Callback callback) {
+    return X11EventTap::create(mask, std::move(callback));
 }
