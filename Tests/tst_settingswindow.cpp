@@ -164,10 +164,13 @@ private slots:
     }
 
     void show_refreshesThePermissionFirst() {
-        settings_->window()->hide();
+        QWidget* window = settings_->window();
+        QVERIFY(XInput::key("ctrl+w"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), XInput::deadline);
         trusted_ = true;
         settings_->show();
         verifyAccessRow(true);
+        QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
         trusted_ = false;
         permission_->refresh();
         verifyAccessRow(false);
@@ -180,9 +183,18 @@ private slots:
         const QPoint moved(120, 90);
         QVERIFY(XInput::xdotool({"windowmove", "--sync", QString::number(window->winId()),
                                  QString::number(moved.x()), QString::number(moved.y())}));
-        QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry().topLeft(), moved, XInput::deadline);
-        // Leave a control focused, to see that showing again clears it.
+        // Where the window manager puts the frame for that request is its own business;
+        // what matters is that the window comes back to wherever it went.
+        QTRY_VERIFY_WITH_TIMEOUT((window->frameGeometry().topLeft() - moved).manhattanLength() <= 40,
+                                 XInput::deadline);
+        QTest::qWait(200);
+        const QPoint left = window->frameGeometry().topLeft();
+        // Click into the window so it surely has the keyboard, and leave a control
+        // focused, to see that showing again clears it.
+        QVERIFY(XInput::click(general()->versionLabel()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), XInput::deadline);
         general()->lockLengthPicker()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(general()->lockLengthPicker()->hasFocus(), XInput::deadline);
         QVERIFY(XInput::key("ctrl+w"));
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), XInput::deadline);
 
@@ -190,7 +202,7 @@ private slots:
         QCOMPARE(settings_->window(), window);
         QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
         QTest::qWait(300); // a late re-centring would show by now
-        QCOMPARE(window->frameGeometry().topLeft(), moved);
+        QCOMPARE(window->frameGeometry().topLeft(), left);
         QCOMPARE(settings_->selectedTab(), SettingsTab::general);
         QVERIFY(noControlFocused(window));
     }
