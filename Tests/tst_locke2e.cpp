@@ -132,6 +132,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 1, LockHost::deadline);
     }
 
+    // The debug test switch: a screen lock with no grab at all, ended by a plain click.
+    void withoutTap_screenLockEndsWithAPlainClick_data() {
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<bool>("withoutTap");
+        QTest::newRow("TIDYMOTE_DEBUG=1 TIDYMOTE_NO_TAP=1")
+            << QStringList{"TIDYMOTE_DEBUG=1", "TIDYMOTE_NO_TAP=1"} << true;
+        QTest::newRow("TIDYMOTE_NO_TAP=1 alone is not a debug run")
+            << QStringList{"TIDYMOTE_DEBUG=0", "TIDYMOTE_NO_TAP=1"} << false;
+    }
+    void withoutTap_screenLockEndsWithAPlainClick() {
+        QFETCH(QStringList, environment);
+        QFETCH(bool, withoutTap);
+        host_ = std::make_unique<LockHost>();
+        QVERIFY(host_->start({}, environment));
+        const QString state = startLock(QStringLiteral("screen"));
+        QVERIFY2(state.contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
+        QCOMPARE(host_->errors().contains(QStringLiteral("blocking input: screen")), !withoutTap);
+        QVERIFY(!field(state, QStringLiteral("blackouts")).isEmpty());
+        QVERIFY(XInput::click(field(state, QStringLiteral("unlock")).center()));
+        if (withoutTap) {
+            QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
+            QTRY_VERIFY_WITH_TIMEOUT(host_->errors().contains(QStringLiteral("lock finished: unlocked")),
+                                     LockHost::deadline);
+        } else {
+            QTest::qWait(500);
+            QVERIFY(host_->state().contains(QStringLiteral("locked=1")));
+        }
+    }
+
     // A plain click on Unlock in a pointer-blocking mode does nothing.
     void screenLock_plainClickOnUnlockDoesNothing() {
         const QString state = startLock(QStringLiteral("screen"));
