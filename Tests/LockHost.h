@@ -36,9 +36,12 @@ public:
     LockHost& operator=(const LockHost&) = delete;
 
     // Starts the host with the debug log on and waits for it to be ready.
-    bool start(const QStringList& arguments = {}) {
+    // `environment` adds variables ("NAME=value").
+    bool start(const QStringList& arguments = {}, const QStringList& environment = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TIDYMOTE_LOG"), QStringLiteral("debug"));
+        for (const QString& variable : environment)
+            env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
         process_.setProcessEnvironment(env);
         process_.start(QStringLiteral(TIDYMOTE_LOCKHOST_PATH), arguments);
         return process_.waitForStarted(deadline) && waitFor(QStringLiteral("ready "));

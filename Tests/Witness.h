@@ -29,23 +29,29 @@ public:
     Witness(const Witness&) = delete;
     Witness& operator=(const Witness&) = delete;
 
-    // Starts the witness window and waits until it is mapped and focused.
-    bool start(const QRect& geometry, int timeoutMs = 20'000) {
+    // Starts the witness window and waits until it is mapped and focused. `arguments` go
+    // to the witness as well: {"--grab", "keyboard"} makes it hold the keyboard (or the
+    // pointer) like another client would; start() then also waits for the grab.
+    bool start(const QRect& geometry, const QStringList& arguments = {},
+               int timeoutMs = 20'000) {
+        const bool grabs = arguments.contains(QStringLiteral("--grab"));
         geometry_ = geometry;
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(TIDYMOTE_WITNESS_PATH),
-                       {QStringLiteral("--geometry"),
-                        QStringLiteral("%1x%2+%3+%4")
+                       QStringList{QStringLiteral("--geometry"),
+                                   QStringLiteral("%1x%2+%3+%4")
                             .arg(geometry.width())
                             .arg(geometry.height())
                             .arg(geometry.x())
-                            .arg(geometry.y())});
+                            .arg(geometry.y())}
+                           + arguments);
         if (!process_.waitForStarted(timeoutMs))
             return false;
         QDeadlineTimer deadline(timeoutMs);
-        while (!ready_ && !deadline.hasExpired() && process_.state() == QProcess::Running)
+        while ((!ready_ || (grabs && !grabbed_)) && !deadline.hasExpired()
+               && process_.state() == QProcess::Running)
             QTest::qWait(10);
-        return ready_;
+        return ready_ && (!grabs || grabbed_);
     }
 
     QPoint center() const { return geometry_.center(); }
@@ -72,6 +78,10 @@ private:
                 ready_ = true;
                 continue;
             }
+            if (line == QLatin1String("grabbed")) {
+                grabbed_ = true;
+                continue;
+            }
             events_.append(line);
             if (line.startsWith(QLatin1String("key press ")))
                 ++keyPresses_;
@@ -87,6 +97,7 @@ private:
     QProcess process_;
     QRect geometry_;
     bool ready_ = false;
+    bool grabbed_ = false;
     int keyPresses_ = 0, keyReleases_ = 0, buttonPresses_ = 0, buttonReleases_ = 0;
     QStringList events_;
 };

@@ -7,7 +7,8 @@
 // --unguarded  no watcher process
 //
 // Reads one command per line on standard input:
-//   lock <keyboard|keyboardAndTrackpad|screen>    finish <reason>    add    state    quit
+//   lock <keyboard|keyboardAndTrackpad|screen>    finish <reason>    add    state
+//   caught (answers "caught <the card's caught line>")    quit
 // and writes on standard output "ready <pid>" once, "changed locked=<0|1>" after each
 // start and end of a lock, and for "state" one line of key=value fields:
 //   state locked=1 mode=screen keys=3 countdown=Unlocks by itself in 1:58
@@ -119,6 +120,8 @@ int main(int argc, char* argv[]) {
                 lock.finish(argument.toStdString());
             } else if (command == QLatin1String("add")) {
                 lock.addMinute();
+            } else if (command == QLatin1String("caught")) {
+                say(QStringLiteral("caught ") + (lock.card() ? lock.card()->caught->text() : QString()));
             } else if (command == QLatin1String("state")) {
                 say(state(lock));
             } else if (command == QLatin1String("quit")) {

@@ -1,4 +1,6 @@
 #include "LockHost.h"
+#include "Witness.h"
+#include "XInput.h"
 
 #include <QtTest>
 
@@ -22,6 +24,8 @@ private slots:
     void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds() {
         // With the real grab where this session offers one; the windows must come back
         // either way.
+        Witness witness;
+        QVERIFY(witness.start(QRect(1500, 100, 400, 300)));
         auto host = std::make_unique<LockHost>();
         QVERIFY(host->start());
         host->send(QStringLiteral("lock screen"));
@@ -37,9 +41,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote blackout")), 2,
                                   LockHost::deadline);
 
+        if (realGrab) {
+            QVERIFY(XInput::xdotool({QStringLiteral("key"), QStringLiteral("a")}));
+            QTRY_VERIFY_WITH_TIMEOUT(host->state().contains(QStringLiteral(" keys=1 ")), LockHost::deadline);
+            QCOMPARE(witness.keyPresses(), 0);
+        }
+
         QElapsedTimer stopped;
         stopped.start();
         QCOMPARE(::kill(host->pid(), SIGSTOP), 0);
+        if (realGrab) {
+            // Keys typed while the stopped app still holds the grab go nowhere; the first
+            // one after the release reaches the witness.
+            QDeadlineTimer fiveSeconds(5000);
+            while (witness.keyPresses() == 0 && !fiveSeconds.hasExpired()) {
+                XInput::xdotool({QStringLiteral("key"), QStringLiteral("b")});
+                QTest::qWait(100);
+            }
+            QVERIFY2(witness.keyPresses() > 0, "the keyboard did not come back within 5 s");
+        }
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote")), 0, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(host->process().state(), QProcess::NotRunning, LockHost::deadline);
         QVERIFY2(stopped.elapsed() < 5000, qPrintable(QString::number(stopped.elapsed())));

@@ -157,8 +157,16 @@ private slots:
         const QPoint moved(200, 150);
         QVERIFY(XInput::xdotool({"windowmove", "--sync", QString::number(window->winId()),
                                  QString::number(moved.x()), QString::number(moved.y())}));
-        QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry().topLeft(), moved, XInput::deadline);
+        // Where the window manager puts the frame for that request is its own business;
+        // what matters is that the window comes back to wherever it went.
+        QTRY_VERIFY_WITH_TIMEOUT((window->frameGeometry().topLeft() - moved).manhattanLength() <= 40,
+                                 XInput::deadline);
+        QTest::qWait(200);
+        const QPoint left = window->frameGeometry().topLeft();
 
+        // Click into the window so it surely has the keyboard.
+        QVERIFY(XInput::click(view()->badge(2)->mapToGlobal(QPoint(-20, 0))));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), XInput::deadline);
         QVERIFY(XInput::key("ctrl+w"));
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), XInput::deadline);
 
@@ -166,7 +174,7 @@ private slots:
         QCOMPARE(welcome_->window(), window);
         QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
         QTest::qWait(300); // a late re-centring would show by now
-        QCOMPARE(window->frameGeometry().topLeft(), moved);
+        QCOMPARE(window->frameGeometry().topLeft(), left);
     }
 };
 

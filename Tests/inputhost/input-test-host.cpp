@@ -8,6 +8,7 @@
 //   start MODE   -> "started MODE hold X Y W H pass X Y W H" or "failed MODE <ms>"
 //   stop         -> "stopped"
 //   keys         -> "keys N" (swallowed key presses so far)
+//   expect N     -> "counted" once N more key presses have been swallowed
 //   menu         -> opens a popup menu over the window: "menu shown", later "menu hidden"
 //   quit         -> exits
 //
@@ -89,10 +90,13 @@ int main(int argc, char** argv) {
 
     InputBlocker blocker;
     int keys = 0;
+    int expected = -1;
     blocker.onBlockedKey = [&] {
         ++keys;
         if (!quiet)
             say(QStringLiteral("key"));
+        if (keys == expected)
+            say(QStringLiteral("counted"));
     };
     blocker.onHold = [](bool down) { say(down ? "hold true" : "hold false"); };
 
@@ -127,6 +131,8 @@ int main(int argc, char** argv) {
             say(QStringLiteral("stopped"));
         } else if (command == QLatin1String("keys")) {
             say(QStringLiteral("keys %1").arg(keys));
+        } else if (command == QLatin1String("expect") && words.size() == 2) {
+            expected = keys + words[1].toInt();
         } else if (command == QLatin1String("menu")) {
             menu.popup(window.mapToGlobal(QPoint(250, 200)));
             say(QStringLiteral("menu shown"));

@@ -1,4 +1,4 @@
-// witness [--geometry WxH+X+Y] [--title TITLE]
+// witness [--geometry WxH+X+Y] [--title TITLE] [--grab keyboard|pointer]
 //
 // A plain X client for leak checks: it maps a window, gives it the input focus and prints
 // one line on standard output for every key and button event the window receives:
@@ -8,9 +8,12 @@
 //     button press <button> <x> <y>        button release <button> <x> <y>
 //
 // (x and y are root coordinates). Anything that reaches this window has leaked past a
-// lock. It runs until it is killed or its X connection closes.
+// lock. With --grab it also holds an active grab of the keyboard or the pointer on its
+// window once ready (and prints "grabbed"), standing in for another client that has
+// taken the input. It runs until it is killed or its X connection closes.
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +37,41 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+bool takeGrab(xcb_connection_t* c, xcb_window_t window, const char* what) {
+    std::uint8_t status = 0xff;
+    if (std::strcmp(what, "keyboard") == 0) {
+        auto* reply = xcb_grab_keyboard_reply(
+            c,
+            xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                              XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        status = reply ? reply->status : 0xff;
+        std::free(reply);
+    } else {
+        auto* reply = xcb_grab_pointer_reply(
+            c,
+            xcb_grab_pointer(c, 1, window,
+                             XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE,
+                             XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+            nullptr);
+        status = reply ? reply->status : 0xff;
+        std::free(reply);
+    }
+    if (status != XCB_GRAB_STATUS_SUCCESS) {
+        std::fprintf(stderr, "witness: could not grab the %s (status %u)\n", what, status);
+        return false;
+    }
+    std::printf("grabbed\n");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Geometry geometry;
     const char* title = "witness";
+    const char* grab = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--geometry") == 0 && i + 1 < argc) {
             if (!parseGeometry(argv[++i], geometry)) {
@@ -47,8 +80,13 @@ int main(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
             title = argv[++i];
+        } else if (std::strcmp(argv[i], "--grab") == 0 && i + 1 < argc
+                   && (std::strcmp(argv[i + 1], "keyboard") == 0
+                       || std::strcmp(argv[i + 1], "pointer") == 0)) {
+            grab = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: witness [--geometry WxH+X+Y] [--title TITLE]\n");
+            std::fprintf(stderr, "usage: witness [--geometry WxH+X+Y] [--title TITLE] "
+                                 "[--grab keyboard|pointer]\n");
             return 2;
         }
     }
@@ -107,6 +145,8 @@ int main(int argc, char** argv) {
             if (!ready) {
                 ready = true;
                 std::printf("ready 0x%x\n", window);
+                if (grab && !takeGrab(c, window, grab))
+                    return 1;
             }
             break;
         case XCB_KEY_PRESS:

@@ -184,6 +184,9 @@ public:
     }
 
     ~X11EventTap() override {
+        // The connection belongs to the application; without it there is nothing to release.
+        if (!QCoreApplication::instance())
+            return;
         QCoreApplication::instance()->removeNativeEventFilter(this);
         if (enabled_)
             ungrab();

@@ -1,0 +1,243 @@
+#include "GeneralSettings.h"
+
+#include "AppSettings.h"
+#include "Appearance.h"
+#include "PermissionModel.h"
+#include "SettingsControls.h"
+#include "Symbols.h"
+#include "UpdateController.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+LockMode GeneralSettingsModel::openMode() const { return AppSettings::openMode(); }
+
+void GeneralSettingsModel::setOpenMode(LockMode mode) {
+    AppSettings::defaults().setString(AppSettings::Key::openMode,
+                                      QString::fromUtf8(mode.rawValue().data(),
+                                                        qsizetype(mode.rawValue().size())));
+    emit changed();
+}
+
+int GeneralSettingsModel::lockLength() const { return AppSettings::lockLength(); }
+
+void GeneralSettingsModel::setLockLength(int seconds) {
+    AppSettings::defaults().setInteger(AppSettings::Key::lockLength, seconds);
+    emit changed();
+}
+
+QString versionString(const std::optional<QString>& shortVersion,
+                      const std::optional<QString>& build) {
+    const QString version =
+        shortVersion && !shortVersion->isEmpty() ? *shortVersion : QStringLiteral("dev");
+    if (build && !build->isEmpty())
+        return version + QStringLiteral(" (") + *build + QStringLiteral(")");
+    return version;
+}
+
+QString versionString() {
+#ifdef TIDYMOTE_VERSION
+    const std::optional<QString> version = QStringLiteral(TIDYMOTE_VERSION);
+#else
+    const std::optional<QString> version;
+#endif
+#ifdef TIDYMOTE_BUILD
+    const std::optional<QString> build = QStringLiteral(TIDYMOTE_BUILD);
+#else
+    const std::optional<QString> build;
+#endif
+    return versionString(version, build);
+}
+
+namespace {
+
+const QString openModeInfo = QStringLiteral(
+    "What happens when you open Tidymote from Finder, Spotlight or Launchpad. The menu-bar "
+    "icon offers every kind of lock whatever this is set to.");
+const QString lockLengthInfo = QStringLiteral(
+    "Every lock ends by itself after this long, so you are never stuck. Add a minute on the "
+    "lock card if you need longer.");
+const QString accessibilityInfo = QStringLiteral(
+    "Linux only lets an app block keys and clicks in an X11 session. Tidymote uses this "
+    "access for nothing else and never records what you type.");
+
+// One group of rows of the grouped form: a rounded, lighter panel with a hairline between
+// its rows.
+class FormSection : public QWidget {
+public:
+    explicit FormSection(QWidget* parent) : QWidget(parent), rows_(new QVBoxLayout(this)) {
+        rows_->setContentsMargins(12, 2, 12, 2);
+        rows_->setSpacing(0);
+    }
+
+    // A row with `label` on the leading side and `content` on the trailing side.
+    void addRow(QWidget* label, QWidget* content) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 7, 0, 7);
+        row->setSpacing(12);
+        row->addWidget(label, 1, Qt::AlignVCenter);
+        if (content != nullptr)
+            row->addWidget(content, 0, Qt::AlignVCenter | Qt::AlignRight);
+        if (rows_->count() > 0) {
+            auto* line = new QWidget(this);
+            line->setFixedHeight(1);
+            line->setAutoFillBackground(true);
+            QPalette palette = line->palette();
+            QColor hairline = palette.color(QPalette::WindowText);
+            hairline.setAlphaF(0.08f);
+            palette.setColor(QPalette::Window, hairline);
+            line->setPalette(palette);
+            rows_->addWidget(line);
+        }
+        rows_->addLayout(row);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.1f);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(palette().color(QPalette::Base));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+
+private:
+    QVBoxLayout* rows_;
+};
+
+QString fromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
+                                         UpdateController& updates,
+                                         PermissionModel& permission, QWidget* parent)
+    : QWidget(parent), permission_(permission),
+      openModeBinding_(binding(settings, &GeneralSettingsModel::openMode,
+                               &GeneralSettingsModel::setOpenMode)),
+      lockLengthBinding_(binding(settings, &GeneralSettingsModel::lockLength,
+                                 &GeneralSettingsModel::setLockLength)),
+      automaticChecksBinding_(binding(updates, &UpdateController::automaticallyChecks,
+                                      &UpdateController::setAutomaticallyChecks)) {
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(20, 20, 20, 20);
+    form->setSpacing(14);
+
+    auto* locks = new FormSection(this);
+    openModeLabel_ = new SettingLabel(QStringLiteral("Opening Tidymote"), openModeInfo, std::nullopt, locks);
+    openMode_ = new QComboBox(locks);
+    for (LockMode mode : LockMode::allCases())
+        openMode_->addItem(fromStd(mode.title()), fromStd(mode.rawValue()));
+    locks->addRow(openModeLabel_, openMode_);
+
+    lockLengthLabel_ = new SettingLabel(QStringLiteral("Unlock by itself after"), lockLengthInfo,
+                                        std::nullopt, locks);
+    lockLength_ = new QComboBox(locks);
+    for (int seconds : LockSession::lengthChoices)
+        lockLength_->addItem(fromStd(LockSession::lengthTitle(seconds)), seconds);
+    locks->addRow(lockLengthLabel_, lockLength_);
+    form->addWidget(locks);
+
+    // A pick is written as picked, also when it equals what is shown: a stored value the
+    // store normalised on read is replaced only by a pick.
+    connect(openMode_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < int(LockMode::allCases().size()))
+            openModeBinding_.set(LockMode::allCases()[size_t(index)]);
+    });
+    connect(lockLength_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            lockLengthBinding_.set(lockLength_->itemData(index).toInt());
+    });
+
+    auto* access = new FormSection(this);
+    auto* accessLabel = new QWidget(access);
+    auto* accessRow = new QHBoxLayout(accessLabel);
+    accessRow->setContentsMargins(0, 0, 0, 0);
+    accessRow->setSpacing(6);
+    accessibilityStatus_ = new QLabel(accessLabel);
+    accessibilityStatus_->setFixedSize(16, 16);
+    accessibilityLabel_ = new SettingLabel(QStringLiteral("Accessibility access"), accessibilityInfo,
+                                           std::nullopt, accessLabel);
+    accessRow->addWidget(accessibilityStatus_, 0, Qt::AlignVCenter);
+    accessRow->addWidget(accessibilityLabel_, 1, Qt::AlignVCenter);
+
+    auto* accessContent = new QWidget(access);
+    auto* accessContentRow = new QHBoxLayout(accessContent);
+    accessContentRow->setContentsMargins(0, 0, 0, 0);
+    allowed_ = new QLabel(QStringLiteral("Allowed"), accessContent);
+    Appearance::makeSecondary(allowed_);
+    openSettings_ = new QPushButton(QStringLiteral("Open System Settings"), accessContent);
+    accessContentRow->addWidget(allowed_);
+    accessContentRow->addWidget(openSettings_);
+    connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });
+    access->addRow(accessLabel, accessContent);
+    form->addWidget(access);
+
+    auto* about = new FormSection(this);
+    automaticChecks_ = new QCheckBox(QStringLiteral("Check for updates automatically"), about);
+    connect(automaticChecks_, &QCheckBox::clicked, this,
+            [this](bool on) { automaticChecksBinding_.set(on); });
+    about->addRow(automaticChecks_, nullptr);
+
+    version_ = new QLabel(QStringLiteral("Version ") + versionString(), about);
+    version_->setTextFormat(Qt::PlainText);
+    version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    checkForUpdates_ = new QPushButton(QStringLiteral("Check for Updates\u2026"), about);
+    connect(checkForUpdates_, &QPushButton::clicked, this, [this, &updates] {
+        if (QWidget* frontmost = window()) {
+            frontmost->raise();
+            frontmost->activateWindow();
+        }
+        updates.checkForUpdates();
+    });
+    about->addRow(version_, checkForUpdates_);
+    form->addWidget(about);
+
+    connect(&settings, &GeneralSettingsModel::changed, this, &GeneralSettingsView::render);
+    connect(&updates, &UpdateController::automaticallyChecksChanged, this, &GeneralSettingsView::render);
+    connect(&permission_, &PermissionModel::grantedChanged, this, &GeneralSettingsView::render);
+    render();
+}
+
+void GeneralSettingsView::showEvent(QShowEvent* event) {
+    // Values may have changed behind the view's back (another process, the updater's own
+    // dialogs); what is shown is what the stores say now.
+    render();
+    QWidget::showEvent(event);
+}
+
+void GeneralSettingsView::render() {
+    const auto modes = LockMode::allCases();
+    const LockMode mode = openModeBinding_.get();
+    const auto modeAt = std::find(modes.begin(), modes.end(), mode);
+    const QSignalBlocker quietModes(openMode_);
+    openMode_->setCurrentIndex(int(modeAt - modes.begin()));
+
+    const QSignalBlocker quietLengths(lockLength_);
+    lockLength_->setCurrentIndex(lockLength_->findData(lockLengthBinding_.get()));
+
+    const bool granted = permission_.granted();
+    accessibilitySymbol_ = granted ? QStringLiteral("checkmark.circle.fill")
+                                   : QStringLiteral("exclamationmark.triangle.fill");
+    accessibilityStatus_->setPixmap(Symbols::pixmap(
+        accessibilitySymbol_, 16, granted ? Appearance::systemGreen() : Appearance::systemOrange(),
+        devicePixelRatioF()));
+    allowed_->setVisible(granted);
+    openSettings_->setVisible(!granted);
+
+    const QSignalBlocker quietToggle(automaticChecks_);
+    automaticChecks_->setChecked(automaticChecksBinding_.get());
+
+    Appearance::fitToContent(this, contentWidth);
+}

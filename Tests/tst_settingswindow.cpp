@@ -1,0 +1,212 @@
+#include "AppSettings.h"
+#include "GeneralSettings.h"
+#include "PermissionModel.h"
+#include "RecordingUpdaterDialogs.h"
+#include "SettingsControls.h"
+#include "SettingsWindow.h"
+#include "UpdateController.h"
+#include "XInput.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+// The settings window and its General tab on a real X server, driven by real clicks.
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir config_;
+    QStringList dialogs_;
+    bool trusted_ = false;
+    std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<PermissionModel> permission_;
+    std::unique_ptr<SettingsWindowController> settings_;
+
+    GeneralSettingsView* general() const { return settings_->generalView(); }
+
+    static bool noControlFocused(QWidget* window) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == nullptr || focus == window;
+    }
+
+    void verifyAccessRow(bool granted) {
+        QCOMPARE(general()->accessibilitySymbol(),
+                 granted ? QStringLiteral("checkmark.circle.fill")
+                         : QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(general()->allowedLabel()->isVisible(), granted);
+        QCOMPARE(general()->openSystemSettingsButton()->isVisible(), !granted);
+    }
+
+    void verifyExactlyAsTallAsTheForm() {
+        QWidget* window = settings_->window();
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QCOMPARE(window->width(), 460);
+        QCOMPARE(general()->width(), 460);
+        QCOMPARE(general()->mapTo(window, QPoint(0, general()->height())).y(), window->height());
+        // The last group ends one margin above the bottom: no stretched space, nothing cut.
+        QWidget* last = general()->checkForUpdatesButton()->parentWidget();
+        QCOMPARE(last->geometry().bottom() + 1 + 20, general()->height());
+        for (QWidget* group : {last, general()->openModePicker()->parentWidget()})
+            QCOMPARE(group->height(), group->sizeHint().height());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+        AppSettings::registerDefaults();
+        updates_ = quietUpdateController(&dialogs_);
+        permission_ = std::make_unique<PermissionModel>([this] { return trusted_; });
+        settings_ = std::make_unique<SettingsWindowController>(*permission_, *updates_);
+    }
+    void cleanupTestCase() {
+        settings_.reset();
+        updates_.reset();
+    }
+
+    void firstShow_centredOnTheGeneralTabWithNoFocus() {
+        QWidget* window = settings_->window();
+        QVERIFY(!window->isVisible());
+        settings_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
+        QCOMPARE(settings_->selectedTab(), SettingsTab::general);
+        QVERIFY(settings_->tabButton(SettingsTab::general)->isChecked());
+        QCOMPARE(settings_->tabButton(SettingsTab::general)->text(), QStringLiteral("General"));
+        QVERIFY(!settings_->tabButton(SettingsTab::general)->icon().isNull());
+        QCOMPARE(window->windowTitle(), QStringLiteral("General"));
+        QVERIFY(noControlFocused(window));
+        verifyExactlyAsTallAsTheForm();
+        verifyAccessRow(false);
+        XInput::screenshot(QStringLiteral("settings-not-allowed"), window);
+
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint offset = window->geometry().center() - area.center();
+        QVERIFY2(qAbs(offset.x()) <= 20 && qAbs(offset.y()) <= 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void infoPopovers_openAndCloseOnTheTab() {
+        settings_->show();
+        QVERIFY(QTest::qWaitForWindowActive(settings_->window(), XInput::deadline));
+        InfoButton* opening = general()->openModeLabel()->infoButton();
+        InfoButton* length = general()->lockLengthLabel()->infoButton();
+        InfoButton* access = general()->accessibilityLabel()->infoButton();
+        QCOMPARE(access->toolTip(),
+                 QStringLiteral("Linux only lets an app block keys and clicks in an X11 session. "
+                                "Tidymote uses this access for nothing else and never records what you type."));
+
+        QVERIFY(XInput::click(opening));
+        QTRY_VERIFY_WITH_TIMEOUT(opening->popover() && opening->popover()->isVisible(), XInput::deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(opening->popover()->arrowTip(),
+                                  opening->mapToGlobal(QPoint(opening->width() / 2, opening->height())),
+                                  XInput::deadline);
+        XInput::screenshot(QStringLiteral("settings-info-popover"), settings_->window(),
+                           opening->popover()->frameGeometry());
+
+        // The bubble covers the rows below it: the same button closes it.
+        QVERIFY(XInput::click(opening));
+        QTRY_VERIFY_WITH_TIMEOUT(!opening->state().shown() && !opening->popover()->isVisible(),
+                                 XInput::deadline);
+
+        QVERIFY(XInput::click(length));
+        QTRY_VERIFY_WITH_TIMEOUT(length->popover() && length->popover()->isVisible(), XInput::deadline);
+        QVERIFY(length->popover() != opening->popover());
+        QVERIFY(!opening->state().shown() && !access->state().shown());
+        QVERIFY(XInput::key("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(!length->state().shown() && !length->popover()->isVisible(),
+                                 XInput::deadline);
+    }
+
+    void picker_withThePointer_storesThePick() {
+        settings_->show();
+        QVERIFY(QTest::qWaitForWindowActive(settings_->window(), XInput::deadline));
+        QComboBox* picker = general()->openModePicker();
+        QVERIFY(XInput::click(picker));
+        QTRY_VERIFY_WITH_TIMEOUT(picker->view()->isVisible(), XInput::deadline);
+        QAbstractItemView* list = picker->view();
+        const QModelIndex screen = picker->model()->index(2, 0);
+        QCOMPARE(screen.data().toString(), QStringLiteral("Clean screen"));
+        QVERIFY(XInput::click(list->viewport()->mapToGlobal(list->visualRect(screen).center())));
+        QTRY_COMPARE_WITH_TIMEOUT(AppSettings::defaults().string(AppSettings::Key::openMode),
+                                  std::optional(QStringLiteral("screen")), XInput::deadline);
+        QCOMPARE(picker->currentText(), QStringLiteral("Clean screen"));
+
+        QVERIFY(XInput::click(general()->automaticChecksToggle()));
+        QTRY_COMPARE_WITH_TIMEOUT(updates_->automaticallyChecks(), false, XInput::deadline);
+        QVERIFY(XInput::click(general()->automaticChecksToggle()));
+        QTRY_COMPARE_WITH_TIMEOUT(updates_->automaticallyChecks(), true, XInput::deadline);
+    }
+
+    void accessRow_followsThePermissionWhileOpen() {
+        XInput::OtherApplication other;
+        settings_->show();
+        QWidget* window = settings_->window();
+        QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
+        verifyAccessRow(false);
+
+        for (bool granted : {true, false}) {
+            QVERIFY(other.activate());
+            trusted_ = granted;
+            // Back to the app by clicking into the window, on the version text.
+            QVERIFY(XInput::click(general()->versionLabel()));
+            QTRY_COMPARE_WITH_TIMEOUT(general()->allowedLabel()->isVisible(), granted, XInput::deadline);
+            verifyAccessRow(granted);
+            verifyExactlyAsTallAsTheForm();
+            if (granted)
+                XInput::screenshot(QStringLiteral("settings-allowed"), window);
+        }
+    }
+
+    void show_refreshesThePermissionFirst() {
+        QWidget* window = settings_->window();
+        QVERIFY(XInput::key("ctrl+w"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), XInput::deadline);
+        trusted_ = true;
+        settings_->show();
+        verifyAccessRow(true);
+        QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
+        trusted_ = false;
+        permission_->refresh();
+        verifyAccessRow(false);
+    }
+
+    void sameWindow_comesBackWhereItWasLeft() {
+        QWidget* window = settings_->window();
+        settings_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
+        const QPoint moved(120, 90);
+        QVERIFY(XInput::xdotool({"windowmove", "--sync", QString::number(window->winId()),
+                                 QString::number(moved.x()), QString::number(moved.y())}));
+        // Where the window manager puts the frame for that request is its own business;
+        // what matters is that the window comes back to wherever it went.
+        QTRY_VERIFY_WITH_TIMEOUT((window->frameGeometry().topLeft() - moved).manhattanLength() <= 40,
+                                 XInput::deadline);
+        QTest::qWait(200);
+        const QPoint left = window->frameGeometry().topLeft();
+        // Click into the window so it surely has the keyboard, and leave a control
+        // focused, to see that showing again clears it.
+        QVERIFY(XInput::click(general()->versionLabel()));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), XInput::deadline);
+        general()->lockLengthPicker()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(general()->lockLengthPicker()->hasFocus(), XInput::deadline);
+        QVERIFY(XInput::key("ctrl+w"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), XInput::deadline);
+
+        settings_->show(SettingsTab::general);
+        QCOMPARE(settings_->window(), window);
+        QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
+        QTest::qWait(300); // a late re-centring would show by now
+        QCOMPARE(window->frameGeometry().topLeft(), left);
+        QCOMPARE(settings_->selectedTab(), SettingsTab::general);
+        QVERIFY(noControlFocused(window));
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
