@@ -12,6 +12,8 @@
 
 #include <cstdio>
 
+Q_DECLARE_METATYPE(FeedServer::Route)
+
 namespace {
 
 // Stands in for the user: records what the updater showed and answers when told to.
@@ -609,8 +611,6 @@ private slots:
         QVERIFY(acknowledged);
     }
 };
-
-Q_DECLARE_METATYPE(FeedServer::Route)
 
 // "--start-child ADDRESS": starts an update controller whose configured feed is ADDRESS,
 // for the log test.
