@@ -1,7 +1,10 @@
 #include "AppDelegate.h"
+#include "AppSettings.h"
 #include "FakeEventTap.h"
+#include "FeedServer.h"
 #include "LockController.h"
 #include "PermissionModel.h"
+#include "RecordingUpdaterDialogs.h"
 #include "UpdateController.h"
 #include "WelcomeWindow.h"
 
@@ -14,6 +17,8 @@ Q_DECLARE_METATYPE(AppDelegate::LaunchAction)
 // alert answered by the test, and the lock controller's gate recording what would lock.
 class TestAppDelegate : public QObject {
     Q_OBJECT
+
+    QTemporaryDir config_;
 
     struct Fakes {
         bool trusted = false;
@@ -70,7 +75,53 @@ class TestAppDelegate : public QObject {
         }
     }
 
+    static QStringList titlesOf(const QMenu& menu) {
+        QStringList titles;
+        for (const QAction* action : menu.actions())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return titles;
+    }
+
 private slots:
+    void initTestCase() {
+        // The updater remembers its checks in the settings file: keep them out of the user's.
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
+    }
+
+    void statusMenu_offersTheUpdateTheUpdaterAnnounced() {
+        FeedServer server;
+        server.serveJson("/feed.json", "{\"version\": \"2.0.0\", \"build\": \"20\", "
+                                       "\"releasePage\": \"https://tidymote.io/releases/new\"}");
+        QStringList shown;
+        Fakes fakes;
+        fakes.trusted = true;
+        AppDelegate::Services services = fakes.services();
+        services.makeUpdateController = [&server, &shown] {
+            UpdaterConfiguration config = UpdateController::standardConfiguration();
+            config.feedAddress = server.url("/feed.json");
+            config.currentVersion = QStringLiteral("1.0.0");
+            config.currentBuild = QStringLiteral("10");
+            config.hasImmediateFocus = [] { return false; };
+            return std::make_unique<UpdateController>(
+                std::move(config), std::make_unique<RecordingUpdaterDialogs>(&shown));
+        };
+        AppDelegate delegate(services);
+        delegate.updates().setAutomaticallyChecks(true);
+        delegate.updates().start();
+        QTRY_COMPARE_WITH_TIMEOUT(delegate.updates().availableVersion(),
+                                  std::optional<QString>(QStringLiteral("2.0.0")), 15000);
+
+        std::unique_ptr<QMenu> menu(delegate.makeStatusMenu());
+        const QStringList titles = titlesOf(*menu);
+        QCOMPARE(titles.mid(3, 3),
+                 (QStringList{"-", QStringLiteral("Update to 2.0.0\u2026"), "-"}));
+        // Choosing it leads to the updater's own dialog for that update, without a new fetch.
+        menu->actions()[4]->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains(QStringLiteral("update")), 15000);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void statusMenu_listsItemsInOrder_data() {
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<QStringList>("items");
