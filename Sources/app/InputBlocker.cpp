@@ -1,10 +1,9 @@
 #include "InputBlocker.h"
 
 #include "Log.h"
+#include "ScreenCoordinates.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QThread>
 
 #include <algorithm>
@@ -134,8 +133,5 @@ EventTap::Verdict InputBlocker::passThrough(QPointF location) const {
 }
 
 QRectF InputBlocker::cgRect(const QRectF& fromScreen) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const qreal height = primary ? primary->geometry().height() : 0;
-    return QRectF(fromScreen.left(), height - fromScreen.bottom(), fromScreen.width(),
-                  fromScreen.height());
+    return ScreenCoordinates::toGlobal(fromScreen);
 }
