@@ -1,7 +1,6 @@
 #include "AppResources.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "Symbols.h"
 
 static void registerAppResources() { Q_INIT_RESOURCE(app); }
 
@@ -21,18 +20,7 @@ void registerOnce() {
 
 QPixmap appIconPixmap(int size, qreal devicePixelRatio) {
     registerOnce();
-    QSvgRenderer renderer(iconPath);
-    if (!renderer.isValid() || size <= 0)
-        return {};
-    const int pixels = qRound(size * devicePixelRatio);
-    QPixmap image(pixels, pixels);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-    painter.end();
-    image.setDevicePixelRatio(devicePixelRatio);
-    return image;
+    return Symbols::renderSvg(iconPath, size, devicePixelRatio);
 }
 
 QIcon appIcon() {

@@ -26,10 +26,10 @@ bool exists(const QString& name) {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && QFile::exists(pathOf(name));
 }
 
-QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
-    if (!exists(name) || size <= 0)
+QPixmap renderSvg(const QString& resourcePath, int size, qreal devicePixelRatio) {
+    if (size <= 0)
         return {};
-    QSvgRenderer renderer(pathOf(name));
+    QSvgRenderer renderer(resourcePath);
     if (!renderer.isValid())
         return {};
     const int pixels = qRound(size * devicePixelRatio);
@@ -38,12 +38,23 @@ QPixmap pixmap(const QString& name, int size, const QColor& color, qreal deviceP
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-    // The drawings are single-colour shapes: paint the colour through their coverage,
-    // as a template image is tinted.
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
     painter.end();
     image.setDevicePixelRatio(devicePixelRatio);
+    return image;
+}
+
+QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+    if (!exists(name))
+        return {};
+    QPixmap image = renderSvg(pathOf(name), size, devicePixelRatio);
+    if (image.isNull())
+        return {};
+    // The drawings are single-colour shapes: paint the colour through their coverage,
+    // as a template image is tinted.
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()), color);
+    painter.end();
     return image;
 }
 

@@ -15,4 +15,8 @@ QPixmap pixmap(const QString& name, int size, const QColor& color, qreal deviceP
 // For menus and buttons: follows the widget's text colour where Qt asks for it.
 QIcon icon(const QString& name, const QColor& color = QColor(Qt::black));
 
+// Any built-in SVG drawn in its own colours, `size` device-independent pixels square;
+// null when the file is missing or not an SVG.
+QPixmap renderSvg(const QString& resourcePath, int size, qreal devicePixelRatio = 1.0);
+
 } // namespace Symbols
