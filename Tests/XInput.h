@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <optional>
+
 namespace XInput {
 
 inline constexpr int deadline = 10000; // milliseconds
@@ -45,6 +47,21 @@ inline bool click(const QWidget* widget) {
 // A key or chord in xdotool's names: "ctrl+w", "ctrl+shift+z", "Down", "Return".
 inline bool key(const QString& chord) {
     return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord});
+}
+
+// Asks the window manager to move `window`'s frame to `global` and waits until the window
+// has gone there and settled; where exactly the manager puts the frame for that request
+// is its own business. Answers the frame's top-left it settled at, or nothing.
+inline std::optional<QPoint> moveWindow(QWidget* window, QPoint global) {
+    if (!xdotool({"windowmove", "--sync", QString::number(window->winId()),
+                  QString::number(global.x()), QString::number(global.y())}))
+        return std::nullopt;
+    if (!QTest::qWaitFor([&] {
+            return (window->frameGeometry().topLeft() - global).manhattanLength() <= 40;
+        }, deadline))
+        return std::nullopt;
+    QTest::qWait(200);
+    return window->frameGeometry().topLeft();
 }
 
 // Shows `window` and waits until it is mapped and holds the keyboard focus, as a window

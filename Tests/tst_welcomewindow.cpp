@@ -154,15 +154,9 @@ private slots:
         welcome_->show();
         QWidget* const window = welcome_->window();
         QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
-        const QPoint moved(200, 150);
-        QVERIFY(XInput::xdotool({"windowmove", "--sync", QString::number(window->winId()),
-                                 QString::number(moved.x()), QString::number(moved.y())}));
-        // Where the window manager puts the frame for that request is its own business;
-        // what matters is that the window comes back to wherever it went.
-        QTRY_VERIFY_WITH_TIMEOUT((window->frameGeometry().topLeft() - moved).manhattanLength() <= 40,
-                                 XInput::deadline);
-        QTest::qWait(200);
-        const QPoint left = window->frameGeometry().topLeft();
+        const std::optional<QPoint> settled = XInput::moveWindow(window, QPoint(200, 150));
+        QVERIFY(settled);
+        const QPoint left = *settled;
 
         // Click into the window so it surely has the keyboard.
         QVERIFY(XInput::click(view()->badge(2)->mapToGlobal(QPoint(-20, 0))));
