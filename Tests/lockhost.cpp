@@ -18,6 +18,7 @@
 
 #include "AppSettings.h"
 #include "HoldButton.h"
+#include "CountdownLabel.h"
 #include "LockCard.h"
 #include "LockController.h"
 #include "BlackoutWindow.h"

@@ -1,8 +1,10 @@
+#include "CountdownLabel.h"
 #include "HoldButton.h"
 #include "LockCard.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFontInfo>
 #include <QLabel>
 #include <QtTest>
 
@@ -166,6 +168,36 @@ private slots:
         QFETCH(bool, low);
         QFETCH(QPointF, origin);
         QCOMPARE(LockCard::origin(screen, QSizeF(380, 280), low), origin);
+    }
+
+    // With a font whose "1" is narrower than its "0" (Cantarell, the default of some
+    // desktops), the countdown keeps its width and its text stays put from one second
+    // to the next.
+    void countdown_doesNotShiftWithProportionalDigits() {
+        QFont proportional(QStringLiteral("Cantarell"));
+        proportional.setPixelSize(13);
+        QCOMPARE(QFontInfo(proportional).family(), QStringLiteral("Cantarell"));
+        const QFontMetricsF metrics(proportional);
+        QVERIFY(metrics.horizontalAdvance(QLatin1Char('1')) < metrics.horizontalAdvance(QLatin1Char('0')));
+
+        CountdownLabel label;
+        label.setFont(proportional);
+        label.setPalette(QPalette(Qt::black, Qt::white));
+        const auto render = [&](const QString& time) {
+            label.setText(QStringLiteral("Unlocks by itself in ") + time);
+            label.resize(label.sizeHint());
+            return label.grab().toImage();
+        };
+        const QImage ones = render(QStringLiteral("1:11"));
+        const QImage zeros = render(QStringLiteral("0:00"));
+        const QImage mixed = render(QStringLiteral("4:08"));
+        QCOMPARE(ones.size(), zeros.size());
+        QCOMPARE(mixed.size(), zeros.size());
+        // "Unlocks by itself in " is drawn in the same pixels whatever the time.
+        const int prefix = int(metrics.horizontalAdvance(QStringLiteral("Unlocks by itself in ")));
+        QCOMPARE(ones.copy(0, 0, prefix, ones.height()), zeros.copy(0, 0, prefix, zeros.height()));
+        QCOMPARE(mixed.copy(0, 0, prefix, mixed.height()), zeros.copy(0, 0, prefix, zeros.height()));
+        QVERIFY(ones != zeros);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "FakeEventTap.h"
 #include "HoldButton.h"
+#include "CountdownLabel.h"
 #include "LockCard.h"
 #include "LockController.h"
 

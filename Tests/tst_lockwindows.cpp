@@ -1,10 +1,17 @@
 #include "BlackoutWindow.h"
 #include "FakeEventTap.h"
+#include "HoldButton.h"
+#include "InputBlocker.h"
 #include "LockCard.h"
 #include "LockController.h"
+#include "Witness.h"
+#include "XInput.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QtTest>
 
 // The lock's windows on a real X server with two monitors (LEFT and RIGHT, 1280x800
@@ -72,6 +79,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(QPoint(30, 30)), white, deadline);
     }
 
+    void init() { QVERIFY(XInput::moveTo(QPoint(640, 700))); }
     void cleanup() { controller_->finish("unlocked"); }
 
     void lock_showsTheCardAndCoversMonitorsByMode_data() {
@@ -156,6 +164,140 @@ private slots:
         QVERIFY(run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("THIRD")}));
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, deadline);
         QTRY_COMPARE_WITH_TIMEOUT(shown(QPoint(2500, 780)), white, deadline);
+    }
+
+    // The card opens on the monitor that holds the pointer when the lock starts, in every
+    // mode, and the blocker's areas are where its buttons show, also after it moved from
+    // one monitor to the other between two locks.
+    void card_goesToThePointersMonitor_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QRect>("card");
+        for (const QString mode : {"keyboard", "keyboardAndTrackpad", "screen"}) {
+            const int top = mode == "screen" ? 460 : 260;
+            QTest::newRow(qPrintable(mode + ", pointer on the right"))
+                << mode << QPoint(2000, 100) << QRect(1730, top, 380, 280);
+            QTest::newRow(qPrintable(mode + ", pointer on the left"))
+                << mode << QPoint(100, 100) << QRect(450, top, 380, 280);
+        }
+    }
+    void card_goesToThePointersMonitor() {
+        QFETCH(QString, mode);
+        QFETCH(QPoint, pointer);
+        QFETCH(QRect, card);
+        // A lock on the other monitor first, so the card has somewhere else to come from.
+        QVERIFY(XInput::moveTo(QPoint(2560, 0) - pointer + QPoint(0, 200)));
+        controller_->lock(LockMode::keyboard);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
+        controller_->finish("unlocked");
+
+        QVERIFY(XInput::moveTo(pointer));
+        controller_->lock(*LockMode::fromRawValue(mode.toStdString()));
+        QCOMPARE(controller_->card()->geometry(), card);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(card.topLeft() + QPoint(20, 140)), cardFace, deadline);
+
+        // The hit areas against where the X server really shows the buttons.
+        const LockCard& shownCard = *controller_->card();
+        QTRY_COMPARE_WITH_TIMEOUT(shownCard.unlockButton->mapToGlobal(QPoint(0, 0)),
+                                  controller_->blocker().holdRect->topLeft().toPoint(), deadline);
+        QCOMPARE(controller_->blocker().holdRect->size(), QSizeF(shownCard.unlockButton->size()));
+        QCOMPARE(controller_->blocker().passThroughRects,
+                 QList<QRectF>{QRectF(QPointF(shownCard.addTimeButton->mapToGlobal(QPoint(0, 0))),
+                                      QSizeF(shownCard.addTimeButton->size()))});
+    }
+
+    // Windows that bypass the window manager (bubbles, tooltips, other programs' menus)
+    // mapped or raised by another client during a screen lock end up under the covers and
+    // the card.
+    void bypassingWindow_ofAnotherClient_staysBelowTheLock() {
+        controller_->lock(LockMode::screen);
+        const QRect card = controller_->card()->geometry();
+        QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
+        // White, over the card's top half and a stretch of black screen beside it.
+        Witness bubble;
+        QVERIFY(bubble.start(QRect(card.left() - 200, card.top() - 100, 400, 250),
+                             {QStringLiteral("--override-redirect")}));
+        const QPoint besideCard = card.topLeft() + QPoint(-100, -50);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(besideCard), black, deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
+
+        // Raised again by its owner: back under the lock.
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                 QStringLiteral("^witness$")});
+        search.waitForFinished(deadline);
+        const QString id = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+        QVERIFY(!id.isEmpty());
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), id}));
+        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(besideCard), black, deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        QCOMPARE(screen.pixelColor(besideCard), black);
+    }
+
+    // Without a compositor the card is cut to its rounded shape: its corners show either
+    // the desktop or the card's face, never a light fringe around the curve.
+    void cardCorners_withoutCompositor_haveNoLightFringe() {
+        controller_->lock(LockMode::keyboard);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
+        const QRect card = controller_->card()->geometry();
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const int r = int(LockCard::cornerRadius);
+        int face = 0, desktop = 0;
+        for (const QPoint corner : {card.topLeft(), card.topRight() - QPoint(r - 1, 0),
+                                    card.bottomLeft() - QPoint(0, r - 1),
+                                    card.bottomRight() - QPoint(r - 1, r - 1)}) {
+            for (int y = 0; y < r; ++y) {
+                for (int x = 0; x < r; ++x) {
+                    const QColor pixel = shot.pixelColor(corner + QPoint(x, y));
+                    QVERIFY2(pixel == cardFace || pixel == white,
+                             qPrintable(QStringLiteral("%1 at %2,%3").arg(pixel.name()).arg(x).arg(y)));
+                    face += pixel == cardFace;
+                    desktop += pixel == white;
+                }
+            }
+        }
+        QVERIFY(face > 0 && desktop > 0);
+    }
+
+    // The keyboard lock leaves the pointer free, so a drop-down of ours opens and stays
+    // open; the keys typed meanwhile are still swallowed, at the list and everywhere else.
+    void keyboardLock_dropDownOpens_andKeysStayBlocked() {
+        Witness witness;
+        QVERIFY(witness.start(QRect(1400, 100, 400, 300)));
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("drop-down"));
+        auto* list = new QComboBox(&window);
+        list->addItems({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        (new QVBoxLayout(&window))->addWidget(list);
+        window.setGeometry(200, 200, 300, 100);
+        QVERIFY(XInput::showActive(&window));
+
+        InputBlocker blocker;
+        int caught = 0;
+        blocker.onBlockedKey = [&] { ++caught; };
+        QVERIFY(blocker.start(LockMode::keyboard));
+        QVERIFY(XInput::click(list));
+        QTRY_VERIFY_WITH_TIMEOUT(list->view()->isVisible(), deadline);
+        // Past the tap's own checks on its grab.
+        QTest::qWait(600);
+        QVERIFY(list->view()->isVisible());
+
+        QVERIFY(XInput::xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return"),
+                                 QStringLiteral("x")}));
+        QTRY_COMPARE_WITH_TIMEOUT(caught, 3, deadline);
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(witness.keyPresses(), 0);
+
+        // Closed with a click elsewhere: the keyboard stays locked.
+        QVERIFY(XInput::click(QPoint(640, 700)));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->view()->isVisible(), deadline);
+        QTest::qWait(200);
+        QVERIFY(XInput::xdotool({QStringLiteral("type"), QStringLiteral("wipe")}));
+        QTRY_COMPARE_WITH_TIMEOUT(caught, 7, deadline);
+        QCOMPARE(witness.keyPresses(), 0);
+        blocker.stop();
     }
 };
 

@@ -1,12 +1,15 @@
 #include "LockCard.h"
 
-#include "WindowSystem.h"
+#include "CountdownLabel.h"
 #include "HoldButton.h"
+#include "WindowSystem.h"
 #include "ScreenCoordinates.h"
 #include "Symbols.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,8 +20,9 @@ namespace {
 
 constexpr int iconSize = 44;
 
-QLabel* makeLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
+template <typename Label = QLabel>
+Label* makeLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
+    auto* label = new Label(parent);
     QFont font = QApplication::font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -49,15 +53,22 @@ LockCard::LockCard()
         setAttribute(Qt::WA_TranslucentBackground);
     } else {
         // No compositor: transparent corners would show black, so the window itself is
-        // cut to the rounded shape and painted opaque.
+        // cut to the rounded shape and painted opaque. The shape is one bit deep: a pixel
+        // belongs to the card when the smooth outline covers at least half of it.
+        QImage outline(width, height, QImage::Format_ARGB32_Premultiplied);
+        outline.fill(Qt::transparent);
+        QPainter painter(&outline);
+        painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(0, 0, width, height), cornerRadius, cornerRadius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        painter.fillPath(shape, Qt::black);
+        painter.end();
+        setMask(QBitmap::fromImage(outline.createAlphaMask()));
     }
 
     headline = makeLabel(20, QFont::DemiBold, labelColor(), this);
     hint = makeLabel(13, QFont::Normal, secondaryLabelColor(), this);
-    countdown = makeLabel(13, QFont::Normal, secondaryLabelColor(), this);
+    countdown = makeLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor(), this);
     caught = makeLabel(11, QFont::Normal, tertiaryLabelColor(), this);
     unlockButton = new HoldButton(QStringLiteral("Unlock"), this);
     addTimeButton = new HoldButton(QStringLiteral("Add a minute"), this);
@@ -136,11 +147,22 @@ QRectF LockCard::frame() const { return ScreenCoordinates::fromGlobal(QRectF(geo
 
 void LockCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     // The dark face of a heads-up panel: slightly see-through where a compositor can
     // blend it, solid otherwise.
-    const QColor face = translucent_ ? QColor(28, 28, 30, 235) : QColor(28, 28, 30);
+    if (!translucent_) {
+        // The window's shape already rounds the corners; an outline drawn smooth inside
+        // it would blend its edge pixels with the light window background.
+        painter.fillRect(rect(), QColor(28, 28, 30));
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, face);
+    painter.fillPath(shape, QColor(28, 28, 30, 235));
+}
+
+void LockCard::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (onMoved)
+        onMoved();
 }

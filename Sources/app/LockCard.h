@@ -5,6 +5,9 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <functional>
+
+class CountdownLabel;
 class HoldButton;
 class QLabel;
 class QScreen;
@@ -30,10 +33,13 @@ public:
 
     QLabel* headline;
     QLabel* hint;
-    QLabel* countdown;
+    CountdownLabel* countdown;
     QLabel* caught;
     HoldButton* unlockButton;
     HoldButton* addTimeButton;
+
+    // After the card moved, shown or not.
+    std::function<void()> onMoved;
 
     // Icon, headline, hint and Unlock title for the mode; empty fill, blank caught line.
     void configure(LockMode mode);
@@ -58,6 +64,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QLabel* icon_;

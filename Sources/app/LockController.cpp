@@ -3,9 +3,11 @@
 #include "AppSettings.h"
 #include "BlackoutWindow.h"
 #include "HoldButton.h"
+#include "CountdownLabel.h"
 #include "LockCard.h"
 #include "Log.h"
 #include "MotionPreference.h"
+#include "StackingGuard.h"
 #include "WindowSystem.h"
 
 #include <QCursor>
@@ -25,10 +27,6 @@ namespace {
 bool contains(const QRectF& rect, QPointF point) {
     return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top()
            && point.y() < rect.bottom();
-}
-
-QRectF globalRect(const QWidget& widget) {
-    return QRectF(QPointF(widget.mapToGlobal(QPoint(0, 0))), QSizeF(widget.size()));
 }
 
 void assertMainThread() {
@@ -108,6 +106,8 @@ void LockController::lock(LockMode mode) {
 
     const double now = services_.clock();
     session_ = LockSession(mode, double(AppSettings::lockLength()), now);
+    // The card goes where the user is looking: the screen that holds the pointer now.
+    cardScreen_ = QGuiApplication::screenAt(services_.pointer().toPoint());
     keysCaught_ = 0;
     holdStarted_.reset();
     // Armed before anything shows: from here on a hang of this process cannot keep the
@@ -130,6 +130,7 @@ void LockController::makeCard() {
             finish("unlocked");
     };
     card_->addTimeButton->onClick = [this] { addMinute(); };
+    card_->onMoved = [this] { updateHitAreas(); };
 }
 
 void LockController::showWindows(LockMode mode) {
@@ -148,8 +149,21 @@ void LockController::showWindows(LockMode mode) {
     card_->setWindowOpacity(0);
     card_->show();
     card_->raise();
+    // Where the pointer is blocked, nothing but the covers and the card may show: windows
+    // that bypass the window manager would otherwise open above them.
+    if (mode.blocksPointer())
+        stackingGuard_ = createStackingGuard([this] { return windowsOnTop(); });
     WindowSystem::flush();
     fadeInCard();
+}
+
+std::vector<quintptr> LockController::windowsOnTop() const {
+    std::vector<quintptr> windows;
+    for (const auto& blackout : blackouts_)
+        windows.push_back(blackout->winId());
+    if (card_)
+        windows.push_back(card_->winId());
+    return windows;
 }
 
 void LockController::fadeInCard() {
@@ -194,15 +208,34 @@ void LockController::layOut() {
     // A window mapped later would stack above the card: lift the card over new covers.
     if (low && coverUncoveredScreens() && card_->isVisible())
         card_->raise();
-    QScreen* target = QGuiApplication::primaryScreen();
+    // The screen the lock started on; should it go away, the one the pointer is on.
+    QScreen* target = cardScreen_;
+    if (!target)
+        target = QGuiApplication::screenAt(services_.pointer().toPoint());
+    if (!target)
+        target = QGuiApplication::primaryScreen();
     if (!target && !QGuiApplication::screens().isEmpty())
         target = QGuiApplication::screens().constFirst();
     if (target)
         card_->place(*target, low);
     card_->layout()->activate();
-    blocker_.holdRect = globalRect(*card_->unlockButton);
-    blocker_.passThroughRects = {globalRect(*card_->addTimeButton)};
+    updateHitAreas();
     WindowSystem::flush();
+}
+
+void LockController::updateHitAreas() {
+    if (!card_)
+        return;
+    // Not mapToGlobal: a hidden window that was moved still maps from where it was last
+    // shown. The card's geometry follows a move at once; the buttons sit at fixed places
+    // inside it.
+    const QPoint origin = card_->geometry().topLeft();
+    const auto area = [&](const QWidget& button) {
+        return QRectF(QPointF(origin + button.mapTo(card_.get(), QPoint(0, 0))),
+                      QSizeF(button.size()));
+    };
+    blocker_.holdRect = area(*card_->unlockButton);
+    blocker_.passThroughRects = {area(*card_->addTimeButton)};
 }
 
 void LockController::tick() {
@@ -266,6 +299,7 @@ void LockController::finish(std::string_view reason) {
     holdStarted_.reset();
     if (services_.guarded)
         guardian_.release();
+    stackingGuard_.reset();
     if (fade_)
         fade_->stop();
     if (card_)

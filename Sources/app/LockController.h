@@ -8,6 +8,8 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
+#include <QScreen>
 
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 class BlackoutWindow;
 class LockCard;
 class QTimer;
+class StackingGuard;
 class QVariantAnimation;
 
 // Runs a lock from its start to its end: asks whether it may start, blocks the input,
@@ -86,6 +89,10 @@ private:
     // Covers every screen that no blackout window covers yet; true when it added one.
     bool coverUncoveredScreens();
     void layOut();
+    // The blocker's Unlock and "Add a minute" areas, from where the card is now.
+    void updateHitAreas();
+    // The lock's windows that must stay above all others, bottom first.
+    std::vector<quintptr> windowsOnTop() const;
     void tick();
     void setHolding(bool down);
     void fadeInCard();
@@ -95,6 +102,9 @@ private:
     InputBlocker blocker_;
     std::unique_ptr<LockCard> card_;
     std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
+    // The screen that held the pointer when the lock started.
+    QPointer<QScreen> cardScreen_;
+    std::unique_ptr<StackingGuard> stackingGuard_;
     QTimer* timer_;
     QVariantAnimation* fade_ = nullptr;
     std::optional<double> holdStarted_;

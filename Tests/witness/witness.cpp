@@ -1,4 +1,4 @@
-// witness [--geometry WxH+X+Y] [--title TITLE] [--grab keyboard|pointer]
+// witness [--geometry WxH+X+Y] [--title TITLE] [--grab keyboard|pointer] [--override-redirect]
 //
 // A plain X client for leak checks: it maps a window, gives it the input focus and prints
 // one line on standard output for every key and button event the window receives:
@@ -10,7 +10,9 @@
 // (x and y are root coordinates). Anything that reaches this window has leaked past a
 // lock. With --grab it also holds an active grab of the keyboard or the pointer on its
 // window once ready (and prints "grabbed"), standing in for another client that has
-// taken the input. It runs until it is killed or its X connection closes.
+// taken the input. With --override-redirect the window bypasses the window manager, as
+// notification bubbles, tooltips and menus do, and maps on top of everything. It runs
+// until it is killed or its X connection closes.
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     Geometry geometry;
     const char* title = "witness";
     const char* grab = nullptr;
+    bool overrideRedirect = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--geometry") == 0 && i + 1 < argc) {
             if (!parseGeometry(argv[++i], geometry)) {
@@ -84,9 +87,11 @@ int main(int argc, char** argv) {
                    && (std::strcmp(argv[i + 1], "keyboard") == 0
                        || std::strcmp(argv[i + 1], "pointer") == 0)) {
             grab = argv[++i];
+        } else if (std::strcmp(argv[i], "--override-redirect") == 0) {
+            overrideRedirect = true;
         } else {
             std::fprintf(stderr, "usage: witness [--geometry WxH+X+Y] [--title TITLE] "
-                                 "[--grab keyboard|pointer]\n");
+                                 "[--grab keyboard|pointer] [--override-redirect]\n");
             return 2;
         }
     }
@@ -101,14 +106,14 @@ int main(int argc, char** argv) {
 
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t values[] = {
-        screen->white_pixel,
+        screen->white_pixel, overrideRedirect ? 1u : 0u,
         XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS
             | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY
             | XCB_EVENT_MASK_FOCUS_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(geometry.x),
                       int16_t(geometry.y), uint16_t(geometry.width), uint16_t(geometry.height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         std::strlen(title), title);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,

@@ -7,6 +7,7 @@
 // it slips away, release it.
 #include "EventTap.h"
 #include "TrustCheck.h"
+#include "Xcb.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -109,25 +111,7 @@ bool isMediaKeysym(xcb_keysym_t sym) {
     }
 }
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> own(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
-xcb_window_t rootWindow(xcb_connection_t* connection) {
-    int screen = 0;
-    char* host = nullptr;
-    int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen))
-        std::free(host);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen && it.rem > 1; ++i)
-        xcb_screen_next(&it);
-    return it.data ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
+using Xcb::own;
 
 std::uint8_t xinputOpcode(xcb_connection_t* connection) {
     static constexpr char name[] = "XInputExtension";
@@ -167,12 +151,10 @@ public:
         // every key: refuse rather than claim a lock we do not hold.
         if (isWaylandSession())
             return nullptr;
-        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                            : nullptr;
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection || xcb_connection_has_error(connection))
+        xcb_connection_t* connection = Xcb::connection();
+        if (!connection)
             return nullptr;
-        const xcb_window_t root = rootWindow(connection);
+        const xcb_window_t root = Xcb::rootWindow(connection);
         if (root == XCB_WINDOW_NONE)
             return nullptr;
 
@@ -313,10 +295,21 @@ private:
         return true;
     }
 
+    // While one of our own popups is open in the keyboard-only lock (the pointer is free
+    // there, so a drop-down of ours can open), the popup holds the keyboard grab for this
+    // same connection: keys still come here and are judged as ever. Taking the grab back
+    // to the root would take the focus from the popup, and Qt closes a popup that loses it.
+    static bool ownPopupOpen() {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+            return window->type() == Qt::Popup && window->isVisible();
+        });
+    }
+
     // Grabbing again while we hold the grab changes nothing, so this needs no answer and
     // costs no round trip.
     void takeBack() {
-        if (grabsKeyboard_)
+        if (grabsKeyboard_ && (grabsPointer_ || !ownPopupOpen()))
             xcb_discard_reply(connection_,
                               xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
