@@ -21,7 +21,6 @@
 #include "CountdownLabel.h"
 #include "LockCard.h"
 #include "LockController.h"
-#include "BlackoutWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,8 +56,8 @@ QString globalRect(const QWidget* w) {
 
 QString state(const LockController& lock) {
     QStringList blackouts;
-    for (const auto& blackout : lock.blackouts())
-        blackouts.append(rect(blackout->geometry()));
+    for (const LockSurface::Cover& cover : lock.covers())
+        blackouts.append(rect(cover.frame));
     const LockCard* card = lock.card();
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
                           "blackouts=%8 guardian=%9 countdown=%10")

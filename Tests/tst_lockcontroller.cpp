@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(rig.changes, changes);
         LockController& controller = *rig.controller;
         QCOMPARE(controller.isLocked(), !mode.isEmpty());
-        QCOMPARE(int(controller.blackouts().size()), blackouts);
+        QCOMPARE(int(controller.covers().size()), blackouts);
         QCOMPARE(rig.taps.liveCount(), mode.isEmpty() || LockController::withoutTap() ? 0 : 1);
         if (mode.isEmpty()) {
             QVERIFY(!controller.card() || !controller.card()->isVisible());

@@ -1,4 +1,3 @@
-#include "BlackoutWindow.h"
 #include "FakeEventTap.h"
 #include "HoldButton.h"
 #include "InputBlocker.h"
@@ -111,8 +110,8 @@ private slots:
 
         // One window per monitor, exactly over it.
         QList<QRect> blackouts;
-        for (const auto& blackout : controller_->blackouts())
-            blackouts.append(blackout->geometry());
+        for (const LockSurface::Cover& cover : controller_->covers())
+            blackouts.append(cover.frame);
         QList<QRect> monitors;
         if (covered) {
             for (QScreen* screen : QGuiApplication::screens())
@@ -122,7 +121,7 @@ private slots:
 
         // Asking again for the same mode changes nothing on screen.
         controller_->lock(*LockMode::fromRawValue(mode.toStdString()));
-        QCOMPARE(int(controller_->blackouts().size()), int(monitors.size()));
+        QCOMPARE(int(controller_->covers().size()), int(monitors.size()));
         QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
 
         // Nothing is left on screen afterwards.
@@ -138,10 +137,8 @@ private slots:
     // shown stay as they are, and the card stays on top.
     void monitorAddedDuringScreenLock_isCovered() {
         controller_->lock(LockMode::screen);
-        QCOMPARE(int(controller_->blackouts().size()), 2);
-        const QList<QRect> before{controller_->blackouts()[0]->geometry(),
-                                  controller_->blackouts()[1]->geometry()};
-        const QList<WId> ids{controller_->blackouts()[0]->winId(), controller_->blackouts()[1]->winId()};
+        const std::vector<LockSurface::Cover> before = controller_->covers();
+        QCOMPARE(int(before.size()), 2);
 
         QVERIFY(run(QStringLiteral("xrandr"),
                     {QStringLiteral("--setmonitor"), QStringLiteral("THIRD"),
@@ -149,17 +146,17 @@ private slots:
         auto removeThird = qScopeGuard([] {
             run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("THIRD")});
         });
-        QTRY_COMPARE_WITH_TIMEOUT(int(controller_->blackouts().size()), 3, deadline);
-        QCOMPARE(controller_->blackouts()[2]->geometry(), QRect(1920, 400, 640, 400));
-        QCOMPARE(controller_->blackouts()[0]->geometry(), before[0]);
-        QCOMPARE(controller_->blackouts()[1]->geometry(), before[1]);
-        QCOMPARE(controller_->blackouts()[0]->winId(), ids[0]);
-        QCOMPARE(controller_->blackouts()[1]->winId(), ids[1]);
+        QTRY_COMPARE_WITH_TIMEOUT(int(controller_->covers().size()), 3, deadline);
+        const std::vector<LockSurface::Cover> after = controller_->covers();
+        QCOMPARE(after[2].frame, QRect(1920, 400, 640, 400));
+        // The same windows, where they were.
+        QVERIFY(after[0] == before[0]);
+        QVERIFY(after[1] == before[1]);
         QTRY_COMPARE_WITH_TIMEOUT(shown(QPoint(2500, 780)), black, deadline);
         QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
 
         controller_->finish("unlocked");
-        QVERIFY(controller_->blackouts().empty());
+        QVERIFY(controller_->covers().empty());
         removeThird.dismiss();
         QVERIFY(run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("THIRD")}));
         QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, deadline);

@@ -138,9 +138,9 @@ QPointF LockCard::origin(const QRectF& screenFrame, const QSizeF& cardSize, bool
     return {x, y};
 }
 
-void LockCard::place(const QScreen& screen, bool low) {
+QRect LockCard::placement(const QScreen& screen, bool low) const {
     const QRectF frame(origin(ScreenCoordinates::frame(screen), size(), low), QSizeF(size()));
-    move(ScreenCoordinates::toGlobal(frame).topLeft().toPoint());
+    return ScreenCoordinates::toGlobal(frame).toRect();
 }
 
 QRectF LockCard::frame() const { return ScreenCoordinates::fromGlobal(QRectF(geometry())); }

@@ -45,11 +45,11 @@ public:
     void configure(LockMode mode);
     // "1 key press caught", otherwise "<n> key presses caught".
     void showCaught(long long count);
-    // Centred on the screen's full frame, or low: its bottom edge lowMargin above the
-    // screen's bottom edge.
-    void place(const QScreen& screen, bool low);
+    // Where the card goes on `screen`, in global coordinates: centred on the screen's full
+    // frame, or low: its bottom edge lowMargin above the screen's bottom edge.
+    QRect placement(const QScreen& screen, bool low) const;
 
-    // Where place() puts a card's origin, in screen coordinates.
+    // Where placement() puts a card's origin, in screen coordinates.
     static QPointF origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low);
     static QString symbolName(LockMode mode);
     static QString caughtText(long long count);

@@ -1,18 +1,15 @@
 #include "LockController.h"
 
 #include "AppSettings.h"
-#include "BlackoutWindow.h"
-#include "HoldButton.h"
 #include "CountdownLabel.h"
+#include "HoldButton.h"
 #include "LockCard.h"
+#include "LockSurface.h"
 #include "Log.h"
 #include "MotionPreference.h"
-#include "StackingGuard.h"
-#include "WindowSystem.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QThread>
@@ -39,9 +36,16 @@ void assertMainThread() {
 LockController::LockController() : LockController(Services{}) {}
 
 LockController::LockController(Services services)
-    : services_(std::move(services)), blocker_(services_.makeTap), timer_(new QTimer(this)) {
+    : services_(std::move(services)),
+      // The input is held by the running lock's surface, whatever window system it is on.
+      blocker_([this](std::uint64_t mask, EventTap::Callback judge) {
+          return surface_ ? surface_->holdInput(mask, std::move(judge)) : nullptr;
+      }),
+      timer_(new QTimer(this)) {
     if (!services_.clock)
         services_.clock = bootTimeNow;
+    if (!services_.makeSurface)
+        services_.makeSurface = [makeTap = services_.makeTap] { return createSystemLockSurface(makeTap); };
     if (!services_.pointer)
         services_.pointer = [] { return QPointF(QCursor::pos()); };
 
@@ -75,6 +79,7 @@ LockController::LockController(Services services)
 
 LockController::~LockController() {
     blocker_.stop();
+    surface_.reset();
     guardian_.release();
 }
 
@@ -86,17 +91,17 @@ bool LockController::withoutTap() {
 
 void LockController::lock(LockMode mode) {
     if (session_ && session_->mode == mode) {
-        if (card_) {
-            card_->raise();
-            WindowSystem::flush();
-        }
+        if (surface_)
+            surface_->raiseCard();
         return;
     }
     if (session_)
         finish("switching mode");
     if (canStart && !canStart(mode))
         return;
-    if (!withoutTap() && !blocker_.start(mode)) {
+    surface_ = services_.makeSurface();
+    if (!surface_ || (!withoutTap() && !blocker_.start(mode))) {
+        surface_.reset();
         Log::debug([] { return "event tap could not be created"; });
         // The second question is what brings up the request for input access.
         if (canStart)
@@ -133,37 +138,22 @@ void LockController::makeCard() {
     card_->onMoved = [this] { updateHitAreas(); };
 }
 
+std::vector<LockSurface::Cover> LockController::covers() const {
+    return surface_ ? surface_->covers() : std::vector<LockSurface::Cover>();
+}
+
 void LockController::showWindows(LockMode mode) {
     if (!card_)
         makeCard();
     card_->configure(mode);
     card_->layout()->activate();
-    if (mode.blacksOutScreens()) {
-        for (QScreen* screen : QGuiApplication::screens())
-            blackouts_.push_back(std::make_unique<BlackoutWindow>(*screen));
-        for (const auto& blackout : blackouts_)
-            blackout->show();
-    }
+    // Placed before it shows, so it never shows where the last lock had it.
     layOut();
-    // Shown after the blackout windows, so it stacks above them.
     card_->setWindowOpacity(0);
-    card_->show();
-    card_->raise();
     // Where the pointer is blocked, nothing but the covers and the card may show: windows
-    // that bypass the window manager would otherwise open above them.
-    if (mode.blocksPointer())
-        stackingGuard_ = createStackingGuard([this] { return windowsOnTop(); });
-    WindowSystem::flush();
+    // that other programs open meanwhile stay below them.
+    surface_->show(card_.get(), mode.blacksOutScreens(), mode.blocksPointer());
     fadeInCard();
-}
-
-std::vector<quintptr> LockController::windowsOnTop() const {
-    std::vector<quintptr> windows;
-    for (const auto& blackout : blackouts_)
-        windows.push_back(blackout->winId());
-    if (card_)
-        windows.push_back(card_->winId());
-    return windows;
 }
 
 void LockController::fadeInCard() {
@@ -185,29 +175,12 @@ void LockController::fadeInCard() {
     fade_->start();
 }
 
-bool LockController::coverUncoveredScreens() {
-    std::vector<QRect> covered;
-    for (const auto& blackout : blackouts_)
-        covered.push_back(blackout->geometry());
-    bool added = false;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (std::find(covered.begin(), covered.end(), screen->geometry()) != covered.end())
-            continue;
-        blackouts_.push_back(std::make_unique<BlackoutWindow>(*screen));
-        blackouts_.back()->show();
-        added = true;
-    }
-    return added;
-}
-
 void LockController::layOut() {
     assertMainThread();
-    if (!session_ || !card_)
+    if (!session_ || !card_ || !surface_)
         return;
     const bool low = session_->mode.blacksOutScreens();
-    // A window mapped later would stack above the card: lift the card over new covers.
-    if (low && coverUncoveredScreens() && card_->isVisible())
-        card_->raise();
+    surface_->coverNewScreens();
     // The screen the lock started on; should it go away, the one the pointer is on.
     QScreen* target = cardScreen_;
     if (!target)
@@ -217,10 +190,9 @@ void LockController::layOut() {
     if (!target && !QGuiApplication::screens().isEmpty())
         target = QGuiApplication::screens().constFirst();
     if (target)
-        card_->place(*target, low);
+        surface_->placeCard(card_->placement(*target, low));
     card_->layout()->activate();
     updateHitAreas();
-    WindowSystem::flush();
 }
 
 void LockController::updateHitAreas() {
@@ -299,15 +271,10 @@ void LockController::finish(std::string_view reason) {
     holdStarted_.reset();
     if (services_.guarded)
         guardian_.release();
-    stackingGuard_.reset();
     if (fade_)
         fade_->stop();
-    if (card_)
-        card_->hide();
-    for (const auto& blackout : blackouts_)
-        blackout->hide();
-    blackouts_.clear();
-    WindowSystem::flush();
+    // Hides the card and the covers.
+    surface_.reset();
     Log::debug([reason] { return "lock finished: " + std::string(reason); });
     if (onChange)
         onChange();

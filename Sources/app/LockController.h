@@ -5,6 +5,7 @@
 #include "InputBlocker.h"
 #include "LockGuardian.h"
 #include "LockSession.h"
+#include "LockSurface.h"
 
 #include <QObject>
 #include <QPointF>
@@ -17,10 +18,8 @@
 #include <string_view>
 #include <vector>
 
-class BlackoutWindow;
 class LockCard;
 class QTimer;
-class StackingGuard;
 class QVariantAnimation;
 
 // Runs a lock from its start to its end: asks whether it may start, blocks the input,
@@ -28,9 +27,10 @@ class QVariantAnimation;
 // second, drives the press-and-hold unlock, and ends the lock for one of four reasons.
 // Every lock, whoever asks for it, goes through lock().
 //
-// One per process, on the main thread. It owns the blocker, the card, the blackout
-// windows, the timer, and the guardian that frees the user if this process ever hangs
-// during a lock.
+// One per process, on the main thread. It owns the blocker, the card, the running lock's
+// surface (which holds the input and shows the covers, on whatever window system), the
+// timer, and the guardian that frees the user if this process ever hangs during a lock.
+// It knows nothing of the window system itself.
 class LockController : public QObject {
     Q_OBJECT
 
@@ -43,7 +43,11 @@ public:
     // What the controller takes from the system, replaceable in tests.
     struct Services {
         Clock clock = bootTimeNow;
+        // How the window system's surface grabs the input where it grabs (X11).
         EventTapFactory makeTap = createSystemEventTap;
+        // The surface each lock holds the input with and shows on. Unset: the session's
+        // own, grabbing through makeTap.
+        std::function<std::unique_ptr<LockSurface>()> makeSurface;
         // The pointer in global coordinates.
         std::function<QPointF()> pointer;
         // Whether a separate process watches each lock (see LockGuardian).
@@ -76,7 +80,8 @@ public:
 
     // For tests and tools that look at what the controller shows.
     LockCard* card() const { return card_.get(); }
-    const std::vector<std::unique_ptr<BlackoutWindow>>& blackouts() const { return blackouts_; }
+    // The running lock's covers; none while idle.
+    std::vector<LockSurface::Cover> covers() const;
     const InputBlocker& blocker() const { return blocker_; }
     const LockGuardian& guardian() const { return guardian_; }
 
@@ -86,13 +91,9 @@ private:
 
     void makeCard();
     void showWindows(LockMode mode);
-    // Covers every screen that no blackout window covers yet; true when it added one.
-    bool coverUncoveredScreens();
     void layOut();
     // The blocker's Unlock and "Add a minute" areas, from where the card is now.
     void updateHitAreas();
-    // The lock's windows that must stay above all others, bottom first.
-    std::vector<quintptr> windowsOnTop() const;
     void tick();
     void setHolding(bool down);
     void fadeInCard();
@@ -101,10 +102,10 @@ private:
     std::optional<LockSession> session_;
     InputBlocker blocker_;
     std::unique_ptr<LockCard> card_;
-    std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
+    // The running lock's; declared after the card, so that it goes before it.
+    std::unique_ptr<LockSurface> surface_;
     // The screen that held the pointer when the lock started.
     QPointer<QScreen> cardScreen_;
-    std::unique_ptr<StackingGuard> stackingGuard_;
     QTimer* timer_;
     QVariantAnimation* fade_ = nullptr;
     std::optional<double> holdStarted_;

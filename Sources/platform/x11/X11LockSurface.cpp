@@ -1,0 +1,113 @@
+// The lock surface on X11: the keyboard (and pointer) grab of X11EventTap, with Qt
+// top-level windows that bypass the window manager: one black cover per screen in the
+// screen mode, shown first, and the card after them, so that it stacks above.
+#include "LockSurface.h"
+
+#include "BlackoutWindow.h"
+#include "StackingGuard.h"
+#include "WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+class X11LockSurface final : public LockSurface {
+public:
+    explicit X11LockSurface(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {}
+
+    ~X11LockSurface() override {
+        stackingGuard_.reset();
+        if (card_)
+            card_->hide();
+        for (const auto& blackout : blackouts_)
+            blackout->hide();
+        blackouts_.clear();
+        WindowSystem::flush();
+    }
+
+    std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
+        return makeTap_ ? makeTap_(mask, std::move(judge)) : nullptr;
+    }
+
+    void show(QWidget* card, bool blackout, bool keepOnTop) override {
+        card_ = card;
+        blackout_ = blackout;
+        if (blackout_)
+            coverNewScreens();
+        if (cardFrame_)
+            card_->move(cardFrame_->topLeft());
+        card_->show();
+        card_->raise();
+        if (keepOnTop)
+            stackingGuard_ = createStackingGuard([this] { return windowsOnTop(); });
+        WindowSystem::flush();
+    }
+
+    void placeCard(const QRect& frame) override {
+        cardFrame_ = frame;
+        if (card_)
+            card_->move(frame.topLeft());
+        WindowSystem::flush();
+    }
+
+    void raiseCard() override {
+        if (card_)
+            card_->raise();
+        WindowSystem::flush();
+    }
+
+    void coverNewScreens() override {
+        if (!blackout_)
+            return;
+        bool added = false;
+        for (QScreen* screen : QGuiApplication::screens()) {
+            const bool covered = std::any_of(blackouts_.begin(), blackouts_.end(),
+                                             [&](const auto& b) { return b->geometry() == screen->geometry(); });
+            if (covered)
+                continue;
+            blackouts_.push_back(std::make_unique<BlackoutWindow>(*screen));
+            blackouts_.back()->show();
+            added = true;
+        }
+        // A window mapped later would stack above the card: lift the card over new covers.
+        if (added && card_ && card_->isVisible())
+            card_->raise();
+        WindowSystem::flush();
+    }
+
+    std::vector<Cover> covers() const override {
+        std::vector<Cover> covers;
+        for (const auto& blackout : blackouts_)
+            covers.push_back({blackout->geometry(), blackout->winId()});
+        return covers;
+    }
+
+private:
+    std::vector<quintptr> windowsOnTop() const {
+        std::vector<quintptr> windows;
+        for (const auto& blackout : blackouts_)
+            windows.push_back(blackout->winId());
+        if (card_)
+            windows.push_back(card_->winId());
+        return windows;
+    }
+
+    const EventTapFactory makeTap_;
+    QPointer<QWidget> card_;
+    std::optional<QRect> cardFrame_;
+    bool blackout_ = false;
+    std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
+    std::unique_ptr<StackingGuard> stackingGuard_;
+};
+
+} // namespace
+
+std::unique_ptr<LockSurface> createSystemLockSurface(EventTapFactory makeTap) {
+    return std::make_unique<X11LockSurface>(std::move(makeTap));
+}
