@@ -9,6 +9,7 @@ packages=(
   libxcb1-dev libx11-dev libxcb-xtest0-dev libxcb-xinput-dev
   xvfb xdotool icewm x11-utils x11-xserver-utils imagemagick
   dbus dbus-bin fonts-dejavu-core xdg-utils procps
+  desktop-file-utils appstream
 )
 
 missing=()
