@@ -1,10 +1,14 @@
 # make run   install what is missing, build, start Tidymote
 # make test  install what is missing, build, run every test (the X11 ones in Xvfb)
-# make install  build, then install the binary, its icon and desktop file (under /usr/local)
+# make install  build, then install the app, its icons, desktop files and manual page (under /usr/local)
+# make package  build the Debian package tidymote_<version>_amd64.deb in $(PACKAGE_DIR)
 BUILD_DIR ?= build
+PACKAGE_DIR ?= build-package
+# Debian's compiler and linker flags, with every hardening feature.
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench install clean
+.PHONY: deps build run test bench install package clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -22,8 +26,17 @@ test: build
 install: build
 	@cmake --install $(BUILD_DIR)
 
+# A separate build for /usr with Debian's flags, without the tests.
+package:
+	@./scripts/install-deps.sh package
+	@cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DTIDYMOTE_TESTS=OFF \
+	    -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CXXFLAGS) $$($(BUILDFLAGS) CPPFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" >/dev/null
+	@cmake --build $(PACKAGE_DIR) --parallel $(JOBS) --target package
+
 bench: build
 	@cmake --build $(BUILD_DIR) --target bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(PACKAGE_DIR)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Tidymote needs to build, run and test.
+# Installs the Debian packages Tidymote needs to build, run and test; with "package", also
+# what `make package` needs; with "package-check", also what scripts/package-check needs.
 # Idempotent: prints nothing and touches nothing when every package is there.
 set -euo pipefail
 
@@ -9,7 +10,14 @@ packages=(
   libxcb1-dev libx11-dev libxcb-xtest0-dev libxcb-xinput-dev
   xvfb xdotool icewm x11-utils x11-xserver-utils imagemagick
   dbus dbus-bin fonts-dejavu-core fonts-cantarell xdg-utils procps
+  desktop-file-utils appstream
 )
+case "${1:-}" in
+  "") ;;
+  package) packages+=(dpkg-dev file) ;;
+  package-check) packages+=(dpkg-dev file lintian mmdebstrap) ;;
+  *) echo "install-deps: unknown group: $1" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

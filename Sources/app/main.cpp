@@ -1,11 +1,14 @@
 #include "AppDelegate.h"
 #include "AppResources.h"
 #include "AppSettings.h"
+#include "CommandLine.h"
+#include "GeneralSettings.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <unistd.h>
@@ -18,20 +21,44 @@ void sayOnStandardError(std::string_view line) {
     (void)ignored;
 }
 
-// Every argument that is not an option is a URL handed to the app (the desktop file runs
-// `tidymote %u`).
-QStringList urlArguments(const QStringList& arguments) {
-    QStringList urls;
-    for (const QString& argument : arguments.mid(1)) {
-        if (!argument.startsWith(QLatin1Char('-')))
-            urls.append(argument);
+QStringList argumentList(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Answers the requests that end the process before it needs a display: help, version,
+// usage errors. The QCoreApplication lets the usage line name the program as it was run.
+int answerWithoutDisplay(const CommandLine& line, int argc, char* argv[]) {
+    QCoreApplication core(argc, argv);
+    switch (line.action()) {
+    case CommandLine::Action::showHelp:
+        std::fputs(qPrintable(line.helpText()), stdout);
+        return EXIT_SUCCESS;
+    case CommandLine::Action::showVersion:
+        std::fputs(qPrintable(QCoreApplication::applicationName() + QLatin1Char(' ')
+                              + QCoreApplication::applicationVersion() + QLatin1Char('\n')),
+                   stdout);
+        return EXIT_SUCCESS;
+    case CommandLine::Action::usageError:
+    case CommandLine::Action::run:
+        break;
     }
-    return urls;
+    sayOnStandardError(line.errorText().toStdString());
+    std::fputs(qPrintable(line.helpText()), stderr);
+    return CommandLine::usageErrorStatus;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Tidymote"));
+    QCoreApplication::setApplicationVersion(versionString());
+    const CommandLine line(argumentList(argc, argv));
+    if (line.action() != CommandLine::Action::run)
+        return answerWithoutDisplay(line, argc, argv);
+
     AppSettings::registerDefaults();
 
     // Qt aborts without a display; say so plainly instead.
@@ -45,10 +72,11 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tidymote"));
+    // Lets the desktop match the app's windows to its desktop file.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.tidymote.Tidymote"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList urls = urlArguments(QCoreApplication::arguments());
+    const QStringList urls = line.urls();
     SingleInstance instance;
     QString problem;
     switch (instance.claim(urls, &problem)) {

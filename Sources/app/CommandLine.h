@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+// What `tidymote` was asked on its command line. It is read before anything else, because
+// --help, --version and a mistyped option must answer without a display.
+class CommandLine {
+public:
+    enum class Action { run, showHelp, showVersion, usageError };
+
+    // The exit status after a usage error, as for other command-line tools.
+    static constexpr int usageErrorStatus = 2;
+
+    // `arguments` as in QCoreApplication::arguments(): the program first.
+    explicit CommandLine(const QStringList& arguments);
+
+    Action action() const { return action_; }
+    bool noLock() const { return parser_.isSet(noLock_); }
+    // Every argument that is not an option is a URL handed to the app (the desktop file
+    // runs `tidymote %u`).
+    QStringList urls() const { return parser_.positionalArguments(); }
+
+    // The one line that says what was wrong, for a usage error.
+    QString errorText() const { return parser_.errorText(); }
+    // Starts with the usage line. It names the program by the first of the arguments
+    // only while a QCoreApplication exists.
+    QString helpText() const { return parser_.helpText(); }
+
+private:
+    QCommandLineParser parser_;
+    // Written out rather than Qt's help option, which would also offer --help-all for
+    // Qt's own options: those are not accepted here, since they are read before Qt starts.
+    QCommandLineOption help_{{QStringLiteral("h"), QStringLiteral("help")},
+                             QStringLiteral("Show this help and exit.")};
+    QCommandLineOption version_{{QStringLiteral("v"), QStringLiteral("version")},
+                                QStringLiteral("Show the version and exit.")};
+    QCommandLineOption noLock_{QStringLiteral("no-lock"),
+                               QStringLiteral("Start without the opening lock.")};
+    Action action_ = Action::run;
+};
