@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "AppResources.h"
+#include "Appearance.h"
 #include "AppSettings.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    Appearance::installStyle();
     QApplication::setWindowIcon(AppResources::appIcon());
     quitOnTerminationSignals();
 
