@@ -89,6 +89,8 @@ private slots:
         QVERIFY(noControlFocused(window));
         verifyExactlyAsTallAsTheForm();
         verifyAccessRow(false);
+        QCOMPARE(general()->openSystemSettingsButton()->text(), QStringLiteral("Show How"));
+        verifyRoomyButtons(window);
         XInput::screenshot(QStringLiteral("settings-not-allowed"), window);
 
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -103,6 +105,9 @@ private slots:
         InfoButton* opening = general()->openModeLabel()->infoButton();
         InfoButton* length = general()->lockLengthLabel()->infoButton();
         InfoButton* access = general()->accessibilityLabel()->infoButton();
+        QCOMPARE(opening->toolTip(),
+                 QStringLiteral("What happens when you open Tidymote from your apps menu or launcher. "
+                                "The tray icon offers every kind of lock whatever this is set to."));
         QCOMPARE(access->toolTip(),
                  QStringLiteral("Linux only lets an app block keys and clicks in an X11 session. "
                                 "Tidymote uses this access for nothing else and never records what you type."));

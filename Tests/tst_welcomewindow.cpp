@@ -1,3 +1,5 @@
+#include "Appearance.h"
+#include "ButtonRoom.h"
 #include "PermissionModel.h"
 #include "WelcomeWindow.h"
 #include "XInput.h"
@@ -115,6 +117,7 @@ class TestWelcomeWindow : public QObject {
     }
 
 private slots:
+    void initTestCase() { Appearance::installStyle(); }  // as the app does at launch
     void init() {
         trusted_ = false;
         tried_.clear();
@@ -135,6 +138,14 @@ private slots:
         verifyStepOneOpen();
         QCOMPARE(view()->badge(2)->face(), QStringLiteral("2"));
         verifyNothingCutOff(view());
+        verifyRoomyButtons(welcome_->window());
+        QCOMPARE(view()->openSystemSettingsButton()->text(), QStringLiteral("Show How"));
+        QStringList texts;
+        for (const QLabel* label : view()->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral(
+            "Tidymote lives in the system tray. Click its keyboard icon any time for every kind "
+            "of lock and for Settings.")));
 
         // Centred on the primary screen when built.
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -129,7 +129,7 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
     auto* allowActions = new QWidget(panel);
     auto* allowRow = new QHBoxLayout(allowActions);
     allowRow->setContentsMargins(0, 0, 0, 0);
-    openSettings_ = new QPushButton(QStringLiteral("Open System Settings"), allowActions);
+    openSettings_ = new QPushButton(PermissionModel::settingsActionTitle(), allowActions);
     allowRow->addWidget(openSettings_);
     allowRow->addStretch(1);
     connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });
@@ -163,8 +163,8 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
                           tryRow_));
     root->addWidget(panel);
 
-    root->addWidget(text(QStringLiteral("Tidymote lives in the menu bar. Click its keyboard icon "
-                                        "any time for every kind of lock and for Settings."),
+    root->addWidget(text(QStringLiteral("Tidymote lives in the system tray. Click its keyboard "
+                                        "icon any time for every kind of lock and for Settings."),
                          11, QFont::Normal, true, Qt::AlignHCenter, this));
 
     connect(&permission_, &PermissionModel::grantedChanged, this, &WelcomeView::render);
