@@ -116,7 +116,10 @@ inline void screenshot(const QString& name, const QWidget* window, const QRect& 
     QTest::qWait(200); // let the window manager finish drawing the frame
     const QRect frame = window->frameGeometry().united(also.isNull() ? window->frameGeometry() : also)
                             .adjusted(-8, -8, 8, 8);
-    window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+    // A screen grabs in its own coordinates.
+    QScreen* screen = window->screen();
+    const QPoint origin = screen->geometry().topLeft();
+    screen->grabWindow(0, frame.x() - origin.x(), frame.y() - origin.y(), frame.width(), frame.height())
         .save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 

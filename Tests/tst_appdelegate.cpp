@@ -1,4 +1,6 @@
 #include "AppDelegate.h"
+#include "Appearance.h"
+#include "ButtonRoom.h"
 #include "AppSettings.h"
 #include "FakeEventTap.h"
 #include "FeedServer.h"
@@ -8,7 +10,9 @@
 #include "UpdateController.h"
 #include "WelcomeWindow.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AppDelegate::LaunchAction)
@@ -317,6 +321,38 @@ private slots:
         QVERIFY(delegate.lock().isLocked());
         QCOMPARE(delegate.lock().session()->mode, LockMode::screen);
         delegate.lock().finish("unlocked");
+    }
+
+    void permissionAlert_boldMessageOverThreeLinesAtMost() {
+        Appearance::installStyle();  // as the app does at launch
+        const std::unique_ptr<QMessageBox> alert = AppDelegate::makePermissionAlert();
+        alert->show();
+        QVERIFY(QTest::qWaitForWindowExposed(alert.get()));
+
+        auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(message != nullptr);
+        QCOMPARE(message->text(), QStringLiteral("Tidymote needs Accessibility access"));
+        QVERIFY(message->font().bold());
+        auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(informative != nullptr);
+        QVERIFY(informative->text().startsWith(QStringLiteral("Linux only lets an app")));
+        // Laid out as the label lays it out, at its width.
+        const QFontMetrics metrics = informative->fontMetrics();
+        const QRect text = metrics.boundingRect(QRect(0, 0, informative->contentsRect().width(), 1 << 20),
+                                                Qt::TextWordWrap, informative->text());
+        const int lines = text.height() / metrics.lineSpacing();
+        QVERIFY2(lines <= 3, qPrintable(QStringLiteral("%1 lines").arg(lines)));
+        QVERIFY(informative->contentsRect().height() >= text.height());
+
+        QCOMPARE(alert->defaultButton()->text(), PermissionModel::settingsActionTitle());
+        QStringList answers;
+        for (QAbstractButton* button : alert->buttons()) {
+            answers << button->text();
+            QVERIFY(button->icon().isNull());
+        }
+        answers.sort();
+        QCOMPARE(answers, (QStringList{"Cancel", PermissionModel::settingsActionTitle()}));
+        verifyRoomyButtons(alert.get());
     }
 };
 

@@ -1,7 +1,15 @@
+#include "AppDelegate.h"
+#include "AppSettings.h"
+#include "GeneralSettings.h"
 #include "PermissionModel.h"
+#include "RecordingUpdaterDialogs.h"
+#include "UpdateController.h"
+#include "WelcomeWindow.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 // Stands in for the desktop's URL handler, so opening the help page can be observed
@@ -31,6 +39,7 @@ private slots:
         qputenv("XDG_CACHE_HOME", home_.filePath(QStringLiteral("cache")).toUtf8());
         qputenv("XDG_DATA_DIRS", home_.filePath(QStringLiteral("nothing")).toUtf8());
         qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("nothing-either")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher_, "open");
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
@@ -84,6 +93,47 @@ private slots:
         qunsetenv("WAYLAND_DISPLAY");
         model.refresh();
         QCOMPARE(model.granted(), true);
+    }
+
+    void settingsActionTitle_saysWhatOpens_data() {
+        QTest::addColumn<bool>("opensSettingsApp");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a settings app") << true << QStringLiteral("Open System Settings");
+        QTest::newRow("the help page") << false << QStringLiteral("Show How");
+    }
+    void settingsActionTitle_saysWhatOpens() {
+        QFETCH(bool, opensSettingsApp);
+        QFETCH(QString, title);
+        QCOMPARE(PermissionModel::settingsActionTitle(opensSettingsApp), title);
+    }
+
+    // No desktop opens a settings page for this permission yet: every control that leads
+    // there offers to show how.
+    void everyWayToTheSettings_isShowHow_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("General tab's button") << QStringLiteral("general");
+        QTest::newRow("welcome window's step 1") << QStringLiteral("welcome");
+        QTest::newRow("permission alert's answer") << QStringLiteral("alert");
+    }
+    void everyWayToTheSettings_isShowHow() {
+        QFETCH(QString, control);
+        PermissionModel permission([] { return false; });
+        QString title;
+        if (control == QLatin1String("general")) {
+            AppSettings::registerDefaults();
+            QStringList dialogs;
+            const std::unique_ptr<UpdateController> updates = quietUpdateController(&dialogs);
+            GeneralSettingsModel settings;
+            GeneralSettingsView view(settings, *updates, permission);
+            title = view.openSystemSettingsButton()->text();
+        } else if (control == QLatin1String("welcome")) {
+            WelcomeView view(permission, {});
+            title = view.openSystemSettingsButton()->text();
+        } else {
+            title = AppDelegate::makePermissionAlert()->defaultButton()->text();
+        }
+        QVERIFY(!PermissionModel::opensSettingsApp());
+        QCOMPARE(title, QStringLiteral("Show How"));
     }
 
     void openSystemSettings_opensTheBuiltInPageAsAReadableFile() {

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <numeric>
+
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
@@ -96,11 +98,81 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isClosed(button), XInput::deadline);
     }
 
+    // Read off the screen: the arrow's tip sits right under the symbol, on its middle
+    // column, and both slanted edges are drawn in the bubble's border colour.
+    void arrow_pointsAtTheButtonWithTheBorderOnBothEdges() {
+        Form form;
+        InfoButton* button = form.add(new SettingLabel("Opening Tidymote", shortInfo))->infoButton();
+        QVERIFY(XInput::showActive(&form.window));
+        QVERIFY(XInput::click(button));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(button), XInput::deadline);
+        InfoPopover* popover = button->popover();
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        QTest::qWait(200);  // painted
+
+        const int reach = InfoPopover::arrowHeight + 4;
+        const QPoint buttonTop = button->mapToGlobal(QPoint(0, 0));
+        const int centre = buttonTop.x() + button->width() / 2;
+        const int arrowTop = popover->mapToGlobal(QPoint(0, 0)).y();
+        const QRect area(centre - reach, buttonTop.y(), 2 * reach + 1,
+                         arrowTop + InfoPopover::arrowHeight - buttonTop.y());
+        const QPoint origin = button->screen()->geometry().topLeft();  // a screen grabs in its own terms
+        const QImage shot = button->screen()
+                                ->grabWindow(0, area.x() - origin.x(), area.y() - origin.y(),
+                                             area.width(), area.height())
+                                .toImage();
+        XInput::screenshot(QStringLiteral("popover-arrow"), &form.window, popover->frameGeometry());
+        const auto gray = [&](int x, int y) { return qGray(shot.pixel(x - area.x(), y - area.y())); };
+        // At least 40 % of the way from white to the border: what a 1-pixel slanted line
+        // leaves in the pixel it crosses most.
+        const int border = qGray(popover->borderColor().rgb());
+        const int inked = 255 - (255 - border) * 4 / 10;
+
+        // The lowest row of the symbol, and the row of the tip: the first row under it
+        // with ink near the middle.
+        int symbolBottom = -1;
+        for (int y = buttonTop.y(); y < buttonTop.y() + button->height(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (gray(x, y) <= inked)
+                    symbolBottom = y;
+        int tipRow = -1;
+        QList<int> tipColumns;
+        for (int y = symbolBottom + 1; y <= area.bottom() && tipColumns.isEmpty(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (gray(x, y) <= inked)
+                    tipColumns << x;
+            tipRow = y;
+        }
+        QVERIFY2(symbolBottom >= 0 && !tipColumns.isEmpty(), "no symbol or no arrow on screen");
+        QVERIFY2(tipRow - symbolBottom <= 2,
+                 qPrintable(QStringLiteral("%1 pixels between the symbol and the tip").arg(tipRow - symbolBottom - 1)));
+        const double tipX = std::accumulate(tipColumns.begin(), tipColumns.end(), 0.0) / tipColumns.size();
+        QVERIFY2(qAbs(tipX - centre) <= 1.0,
+                 qPrintable(QStringLiteral("tip at %1, button centre at %2").arg(tipX).arg(centre)));
+
+        // Every row of the arrow below the tip: the darkest pixel on either side of the
+        // middle carries the border, mirrored about the middle.
+        for (int y = tipRow + 1; y < arrowTop + InfoPopover::arrowHeight; ++y) {
+            int left = centre - 1, right = centre + 1;
+            for (int x = centre - reach; x < centre; ++x)
+                if (gray(x, y) < gray(left, y))
+                    left = x;
+            for (int x = centre + 1; x <= centre + reach; ++x)
+                if (gray(x, y) < gray(right, y))
+                    right = x;
+            const QString row = QStringLiteral("row %1: left %2 at %3, right %4 at %5, border %6")
+                                    .arg(y - tipRow).arg(gray(left, y)).arg(left - centre)
+                                    .arg(gray(right, y)).arg(right - centre).arg(border);
+            QVERIFY2(gray(left, y) <= inked && gray(right, y) <= inked, qPrintable(row));
+            QVERIFY2(qAbs((centre - left) - (right - centre)) <= 1, qPrintable(row));
+        }
+    }
+
     void longExplanation_wrapsAndTheBubbleGrows() {
         Form form;
         const QString longInfo = QStringLiteral(
-            "What happens when you open Tidymote from Finder, Spotlight or Launchpad. The menu-bar "
-            "icon offers every kind of lock whatever this is set to. ").repeated(3);
+            "What happens when you open Tidymote from your apps menu or launcher. The tray icon "
+            "offers every kind of lock whatever this is set to. ").repeated(3);
         InfoButton* shortButton = form.add(new SettingLabel("Short", shortInfo))->infoButton();
         InfoButton* longButton = form.add(new SettingLabel("Long", longInfo))->infoButton();
         QVERIFY(XInput::showActive(&form.window));

@@ -1,9 +1,13 @@
 #include "AppSettings.h"
+#include "Appearance.h"
+#include "ButtonRoom.h"
+#include "FeedServer.h"
 #include "GeneralSettings.h"
 #include "PermissionModel.h"
 #include "RecordingUpdaterDialogs.h"
 #include "SettingsControls.h"
 #include "SettingsWindow.h"
+#include "StandardUpdaterDialogs.h"
 #include "UpdateController.h"
 #include "XInput.h"
 
@@ -12,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -61,6 +66,7 @@ private slots:
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         AppSettings::registerDefaults();
+        Appearance::installStyle();  // as the app does at launch
         updates_ = quietUpdateController(&dialogs_);
         permission_ = std::make_unique<PermissionModel>([this] { return trusted_; });
         settings_ = std::make_unique<SettingsWindowController>(*permission_, *updates_);
@@ -83,6 +89,8 @@ private slots:
         QVERIFY(noControlFocused(window));
         verifyExactlyAsTallAsTheForm();
         verifyAccessRow(false);
+        QCOMPARE(general()->openSystemSettingsButton()->text(), QStringLiteral("Show How"));
+        verifyRoomyButtons(window);
         XInput::screenshot(QStringLiteral("settings-not-allowed"), window);
 
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -97,6 +105,9 @@ private slots:
         InfoButton* opening = general()->openModeLabel()->infoButton();
         InfoButton* length = general()->lockLengthLabel()->infoButton();
         InfoButton* access = general()->accessibilityLabel()->infoButton();
+        QCOMPARE(opening->toolTip(),
+                 QStringLiteral("What happens when you open Tidymote from your apps menu or launcher. "
+                                "The tray icon offers every kind of lock whatever this is set to."));
         QCOMPARE(access->toolTip(),
                  QStringLiteral("Linux only lets an app block keys and clicks in an X11 session. "
                                 "Tidymote uses this access for nothing else and never records what you type."));
@@ -174,6 +185,88 @@ private slots:
         trusted_ = false;
         permission_->refresh();
         verifyAccessRow(false);
+    }
+
+    // The updater's boxes open where the check was asked for: over the settings window,
+    // even with the pointer on the other monitor, the wait and the answer that replaces
+    // it alike; asked from the tray, with no window of the app in front, on the monitor
+    // with the pointer.
+    void updateDialogs_openWhereTheCheckWasAsked_data() {
+        QTest::addColumn<bool>("fromTheWindow");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("settings window, the wait") << true << false;
+        QTest::newRow("settings window, the answer") << true << true;
+        QTest::newRow("tray, the wait") << false << false;
+    }
+    void updateDialogs_openWhereTheCheckWasAsked() {
+        QFETCH(bool, fromTheWindow);
+        QFETCH(bool, answered);
+        FeedServer server;
+        if (answered)
+            server.serveJson("/feed.json", "{\"version\": \"2.0\", \"build\": \"2\", "
+                                           "\"releasePage\": \"https://tidymote.io/r\"}");
+        else
+            server.serve("/feed.json", {FeedServer::Mode::silent, 200, {}, {}});
+        UpdaterConfiguration configuration;
+        configuration.feedAddress = server.url("/feed.json");
+        configuration.currentVersion = QStringLiteral("1.0");
+        configuration.currentBuild = QStringLiteral("1");
+        configuration.userAgent = QStringLiteral("Tidymote-test");
+        configuration.hasImmediateFocus = [] { return false; };
+        UpdateController updates(configuration,
+                                 std::make_unique<StandardUpdaterDialogs>(QStringLiteral("Tidymote")));
+        SettingsWindowController settings(*permission_, updates);
+        QWidget* window = settings.window();
+        QScreen* left = QGuiApplication::screenAt(QPoint(10, 10));
+        QScreen* right = QGuiApplication::screenAt(QPoint(1290, 10));
+        QVERIFY(left != nullptr && right != nullptr && left != right);
+
+        QRect target;
+        if (fromTheWindow) {
+            settings.show();
+            QVERIFY(QTest::qWaitForWindowActive(window, XInput::deadline));
+            QVERIFY(XInput::moveWindow(window, right->geometry().topLeft() + QPoint(300, 120)));
+            QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), XInput::deadline);
+            // The pointer stays on the other monitor: the button is pressed from the keyboard.
+            QVERIFY(XInput::moveTo(left->geometry().center()));
+            settings.generalView()->checkForUpdatesButton()->setFocus();
+            QVERIFY(XInput::key(QStringLiteral("space")));
+            target = window->frameGeometry();
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == nullptr, XInput::deadline);
+            QVERIFY(XInput::moveTo(right->geometry().center() + QPoint(200, 100)));
+            updates.checkForUpdates();  // what the tray menu's item does
+            target = right->availableGeometry();
+        }
+
+        const QString headline = answered ? QStringLiteral("A new version of Tidymote is available")
+                                          : QStringLiteral("Checking for updates\u2026");
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<QMessageBox*>(widget);
+                        shown && shown->isVisible() && shown->text() == headline)
+                        box = shown;
+                return box != nullptr;
+            }(),
+            XInput::deadline);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QTest::qWait(200);  // let the window manager frame it
+        const QRect frame = box->frameGeometry();
+        const QPoint offset = frame.center() - target.center();
+        const QString where = QStringLiteral("box at %1,%2 %3x%4, off the target's centre by %5,%6")
+                                  .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                  .arg(offset.x()).arg(offset.y());
+        QVERIFY2(right->geometry().contains(frame), qPrintable(where));
+        QVERIFY2(qAbs(offset.x()) <= 20 && qAbs(offset.y()) <= 40, qPrintable(where));
+        for (QAbstractButton* button : box->buttons())
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+        verifyRoomyButtons(box);
+        XInput::screenshot(QStringLiteral("update-%1-%2")
+                               .arg(fromTheWindow ? QStringLiteral("window") : QStringLiteral("tray"),
+                                    answered ? QStringLiteral("answer") : QStringLiteral("wait")),
+                           box, fromTheWindow ? window->frameGeometry() : QRect());
     }
 
     void sameWindow_comesBackWhereItWasLeft() {

@@ -1,4 +1,6 @@
 #include "AppSettings.h"
+#include "Appearance.h"
+#include "ButtonRoom.h"
 #include "FeedServer.h"
 #include "Log.h"
 #include "StandardUpdaterDialogs.h"
@@ -6,6 +8,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSslSocket>
 #include <QtTest>
@@ -98,6 +101,18 @@ class TestUpdates : public QObject {
         return seen;
     }
 
+    // The one box the standard dialogs show, once there is one.
+    static QMessageBox* shownBox() {
+        QMessageBox* shown = nullptr;
+        const bool found = QTest::qWaitFor([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                    shown = box;
+            return shown != nullptr;
+        });
+        return found ? shown : nullptr;
+    }
+
     static QString storedFile() {
         QFile file(AppSettings::defaults().fileName());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -108,6 +123,7 @@ private slots:
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", config_.filePath(QStringLiteral("xdg")).toUtf8());
         AppSettings::registerDefaults();
+        Appearance::installStyle();  // as the app does at launch
     }
 
     void init() {
@@ -592,7 +608,7 @@ private slots:
         QCOMPARE(buttons, (QStringList{"Download…", "Remind Me Later", "Skip This Version"}));
         bool notesShown = false;
         for (QLabel* label : box->findChildren<QLabel*>()) {
-            if (label->text().contains(notes)) {
+            if (QString(label->text()).remove(QChar(0x200B)).contains(notes)) {
                 notesShown = true;
                 QCOMPARE(label->textFormat(), Qt::PlainText);
             }
@@ -609,6 +625,94 @@ private slots:
         QCOMPARE(boxes().first()->text(), QStringLiteral("You're up to date"));
         QTest::keyClick(boxes().first(), Qt::Key_Escape);
         QVERIFY(acknowledged);
+    }
+
+    void standardDialogs_longWordsWrapInsideTheBox_data() {
+        QTest::addColumn<QString>("notes");
+        QTest::newRow("one long word") << QStringLiteral("averyverylongwordwithoutabreak").repeated(9);
+        QTest::newRow("wide letters") << QString(300, QLatin1Char('W'));
+        QTest::newRow("long link among words")
+            << QStringLiteral("See https://tidymote.io/releases/") + QStringLiteral("2.0.0-").repeated(30)
+                   + QStringLiteral(" for more.");
+        QTest::newRow("accented letters") << QStringLiteral("e\u0301").repeated(120);
+    }
+    void standardDialogs_longWordsWrapInsideTheBox() {
+        QFETCH(QString, notes);
+        StandardUpdaterDialogs dialogs(QStringLiteral("Tidymote"));
+        dialogs.showUpdateFound({QStringLiteral("2.0.0"), QStringLiteral("20"),
+                                 QUrl("https://tidymote.io/r"), notes},
+                                QStringLiteral("1.0.0"), [](UpdaterDialogs::Choice) {});
+        QMessageBox* box = shownBox();
+        QVERIFY(box != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY2(screen.contains(box->geometry()),
+                 qPrintable(QStringLiteral("%1 wide").arg(box->width())));
+
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(label != nullptr);
+        QVERIFY(label->wordWrap());
+        // Wrapped at a width of one pixel, the text engine the label draws with puts each
+        // piece it cannot break on a line of its own: the widest must fit the label.
+        const QRect pieces = label->fontMetrics().boundingRect(QRect(0, 0, 1, 1 << 20),
+                                                               Qt::TextWordWrap, label->text());
+        QVERIFY2(pieces.width() <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(pieces.width()).arg(label->contentsRect().width())));
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        // The notes letter for letter: only invisible break opportunities were added, and
+        // none parts a letter from its accent.
+        QString shown = label->text();
+        for (qsizetype at = 0; at + 1 < shown.size(); ++at)
+            QVERIFY(!(shown[at] == QChar(0x200B) && shown[at + 1].isMark()));
+        shown.remove(QChar(0x200B));
+        QVERIFY(shown.contains(notes));
+        dialogs.dismiss();
+    }
+
+    void standardDialogs_boxesLookAlike_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("checking") << QStringLiteral("checking");
+        QTest::newRow("up to date") << QStringLiteral("up to date");
+        QTest::newRow("update found") << QStringLiteral("update found");
+        QTest::newRow("error") << QStringLiteral("error");
+    }
+    void standardDialogs_boxesLookAlike() {
+        QFETCH(QString, kind);
+        StandardUpdaterDialogs dialogs(QStringLiteral("Tidymote"));
+        if (kind == QLatin1String("checking"))
+            dialogs.showChecking({});
+        else if (kind == QLatin1String("up to date"))
+            dialogs.showUpToDate(QStringLiteral("1.0.0"), {});
+        else if (kind == QLatin1String("update found"))
+            dialogs.showUpdateFound({QStringLiteral("2.0.0"), QStringLiteral("20"),
+                                     QUrl("https://tidymote.io/r"), QStringLiteral("Faster.")},
+                                    QStringLiteral("1.0.0"), {});
+        else
+            dialogs.showError(QStringLiteral("The feed could not be read."), {});
+        QMessageBox* box = shownBox();
+        QVERIFY(box != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+
+        auto* headline = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(headline != nullptr && headline->font().bold());
+        for (QAbstractButton* button : box->buttons())
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+        verifyRoomyButtons(box);
+
+        // Only the wait for an answer shows a busy bar: one without an end, under the texts
+        // and over the buttons.
+        auto* busy = box->findChild<QProgressBar*>();
+        QCOMPARE(busy != nullptr && busy->isVisible(), kind == QLatin1String("checking"));
+        if (busy != nullptr) {
+            QCOMPARE(busy->minimum(), 0);
+            QCOMPARE(busy->maximum(), 0);
+            auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            QVERIFY(busy->geometry().top() > informative->geometry().top());
+            for (QAbstractButton* button : box->buttons())
+                QVERIFY(busy->mapTo(box, QPoint(0, busy->height())).y()
+                        <= button->mapTo(box, QPoint(0, 0)).y());
+        }
+        dialogs.dismiss();
     }
 };
 

@@ -1,3 +1,5 @@
+#include "Appearance.h"
+#include "ButtonRoom.h"
 #include "PermissionModel.h"
 #include "WelcomeWindow.h"
 #include "XInput.h"
@@ -38,6 +40,55 @@ class TestWelcomeWindow : public QObject {
         }
     }
 
+    // How bold a badge's white mark is: the typical width of its strokes, drawn at four
+    // times the resolution. Each white pixel's distance to the fill around it, taken
+    // where it peaks across a stroke (the stroke's middle line), is half the width there;
+    // the median of those ignores the wider spots where strokes meet.
+    static double strokeWeight(StepBadge* badge) {
+        constexpr int scale = 4;
+        QImage image(QSize(StepBadge::diameter, StepBadge::diameter) * scale, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::black);
+        badge->render(&image, QPoint(), QRegion(), {});  // the badge alone, on black
+        const int width = image.width(), height = image.height();
+        const auto white = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return false;
+            const QColor c = image.pixelColor(x, y);
+            return std::min({c.red(), c.green(), c.blue()}) >= 160;
+        };
+        constexpr int reach = 6 * scale;
+        std::vector<double> depth(size_t(width * height), 0.0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (!white(x, y))
+                    continue;
+                int nearest = reach * reach;
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx)
+                        if (dx * dx + dy * dy < nearest && !white(x + dx, y + dy))
+                            nearest = dx * dx + dy * dy;
+                depth[size_t(y * width + x)] = std::sqrt(double(nearest));
+            }
+        }
+        std::vector<double> middles;
+        for (int y = 1; y + 1 < height; ++y) {
+            for (int x = 1; x + 1 < width; ++x) {
+                const double here = depth[size_t(y * width + x)];
+                bool peak = here > 0;
+                for (int dy = -1; dy <= 1 && peak; ++dy)
+                    for (int dx = -1; dx <= 1 && peak; ++dx)
+                        peak = depth[size_t((y + dy) * width + x + dx)] <= here;
+                if (peak)
+                    middles.push_back(here);
+            }
+        }
+        if (middles.empty())
+            return 0;
+        std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+        return 2 * middles[middles.size() / 2] / scale;
+    }
+
     void verifyStepOneOpen() {
         QCOMPARE(view()->badge(1)->face(), QStringLiteral("1"));
         QCOMPARE(view()->badge(1)->fill(), view()->palette().color(QPalette::Highlight));
@@ -66,6 +117,7 @@ class TestWelcomeWindow : public QObject {
     }
 
 private slots:
+    void initTestCase() { Appearance::installStyle(); }  // as the app does at launch
     void init() {
         trusted_ = false;
         tried_.clear();
@@ -86,6 +138,14 @@ private slots:
         verifyStepOneOpen();
         QCOMPARE(view()->badge(2)->face(), QStringLiteral("2"));
         verifyNothingCutOff(view());
+        verifyRoomyButtons(welcome_->window());
+        QCOMPARE(view()->openSystemSettingsButton()->text(), QStringLiteral("Show How"));
+        QStringList texts;
+        for (const QLabel* label : view()->findChildren<QLabel*>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral(
+            "Tidymote lives in the system tray. Click its keyboard icon any time for every kind "
+            "of lock and for Settings.")));
 
         // Centred on the primary screen when built.
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -123,6 +183,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view()->badge(1)->isDone(), XInput::deadline);
         verifyStepOneOpen();
         QTRY_COMPARE_WITH_TIMEOUT(welcome_->window()->height(), heightBefore, XInput::deadline);
+    }
+
+    void doneBadge_isAsBoldAsTheNumbers() {
+        StepBadge one(1), two(2), done(1);
+        done.setDone(true);
+        const double check = strokeWeight(&done);
+        for (StepBadge* number : {&one, &two}) {
+            const double glyph = strokeWeight(number);
+            QVERIFY2(qAbs(check - glyph) <= 0.4,
+                     qPrintable(QStringLiteral("checkmark %1 px, number %2 %3 px")
+                                    .arg(check).arg(number->face()).arg(glyph)));
+        }
     }
 
     void tryButtons_askForTheirOwnMode() {

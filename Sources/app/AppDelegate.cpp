@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "AlertBox.h"
 #include "AppSettings.h"
 #include "LockController.h"
 #include "Log.h"
@@ -41,23 +42,14 @@ QString qstring(std::string_view text) {
 }
 
 bool runRealPermissionAlert(QPointer<QMessageBox>& alert) {
-    QMessageBox box;
-    box.setWindowTitle(appName);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("Tidymote needs Accessibility access"));
-    box.setInformativeText(QStringLiteral(
-        "Linux only lets an app block keys and clicks in an X11 session. Choose an X11 "
-        "(Xorg) session when you log in, and Tidymote will lock there."));
-    QPushButton* open = box.addButton(QStringLiteral("Open System Settings"),
-                                      QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(open);
-    alert = &box;
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
-    return box.clickedButton() == open;
+    const std::unique_ptr<QMessageBox> box = AppDelegate::makePermissionAlert();
+    const QAbstractButton* open = box->defaultButton();
+    alert = box.get();
+    box->show();
+    box->raise();
+    box->activateWindow();
+    box->exec();
+    return box->clickedButton() == open;
 }
 
 } // namespace
@@ -72,6 +64,25 @@ AppDelegate::Services AppDelegate::realServices() {
     services.withoutTap = [] { return LockController::withoutTap(); };
     services.arguments = QCoreApplication::arguments();
     return services;
+}
+
+std::unique_ptr<QMessageBox> AppDelegate::makePermissionAlert() {
+    auto box = std::make_unique<AlertBox>();
+    box->setWindowTitle(appName);
+    box->setIcon(QMessageBox::Warning);
+    // Two sentences of explanation: at this width, in average characters, they take
+    // three lines rather than five.
+    constexpr int textWidth = 64;
+    box->setMessage(QStringLiteral("Tidymote needs Accessibility access"),
+                    QStringLiteral("Linux only lets an app block keys and clicks in an X11 "
+                                   "session. Choose an X11 (Xorg) session when you log in, and "
+                                   "Tidymote will lock there."),
+                    textWidth);
+    QPushButton* open = box->addButton(PermissionModel::settingsActionTitle(),
+                                       QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(open);
+    return box;
 }
 
 AppDelegate::LaunchAction AppDelegate::launchAction(bool welcomeShown, bool trusted,

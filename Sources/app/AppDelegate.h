@@ -35,7 +35,8 @@ public:
     struct Services {
         std::function<bool()> isTrusted;
         Clock clock;
-        // Shows the permission alert; true when the user chose "Open System Settings".
+        // Shows the permission alert; true when the user chose its first answer, the one
+        // that leads to the settings (PermissionModel::settingsActionTitle()).
         std::function<bool()> runPermissionAlert;
         std::function<void()> openSystemSettings;
         std::function<std::unique_ptr<LockController>()> makeLockController;
@@ -49,6 +50,10 @@ public:
     enum class LaunchAction { showWelcome, nothing, lock };
     static LaunchAction launchAction(bool welcomeShown, bool trusted, bool launchedByURL,
                                      bool noLockArgument);
+
+    // The alert a refused lock shows, not yet shown. Its default button is the answer
+    // that leads to the settings; the other one cancels.
+    static std::unique_ptr<QMessageBox> makePermissionAlert();
 
     // TIDYMOTE_DEBUG is exactly "1"; read once.
     static bool isDebugRun();

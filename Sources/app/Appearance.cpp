@@ -3,9 +3,36 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QProxyStyle>
 #include <QWidget>
 
+#include <algorithm>
+
+namespace {
+
+// The desktop's style, with push buttons sized like the system's own: every window's
+// buttons (settings, welcome, alerts, the updater's boxes) follow from this one rule.
+class RoomyButtonStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_PushButton) {
+            size.setWidth(std::max(size.width(), contents.width() + 2 * Appearance::buttonPadding));
+            size.setHeight(std::max(size.height(), Appearance::buttonHeight));
+        }
+        return size;
+    }
+};
+
+} // namespace
+
 namespace Appearance {
+
+void installStyle() {
+    if (dynamic_cast<RoomyButtonStyle*>(QApplication::style()) == nullptr)
+        QApplication::setStyle(new RoomyButtonStyle);
+}
 
 QColor systemGreen() { return QColor(52, 199, 89); }
 QColor systemOrange() { return QColor(255, 149, 0); }

@@ -24,6 +24,15 @@ QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 // Sets `label`'s text colour to the secondary colour of its palette.
 void makeSecondary(QLabel* label);
 
+// Push buttons at least this tall, with at least this much room either side of their
+// words: the base style's buttons hug their text.
+inline constexpr int buttonHeight = 30;
+inline constexpr int buttonPadding = 14;
+
+// Makes the application's style the desktop's own, with roomier push buttons. Call once,
+// right after the application object exists and before any window is built.
+void installStyle();
+
 // Fixes `widget` at `width` and at the height its layout needs at that width (so wrapped
 // text keeps every line); call again after the content changed.
 void fitToContent(QWidget* widget, int width);

@@ -4,13 +4,13 @@
 #include "Appearance.h"
 #include "MainMenu.h"
 #include "PermissionModel.h"
-#include "Symbols.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -66,6 +66,16 @@ QString StepBadge::face() const {
 
 QColor StepBadge::fill() const { return done_ ? Appearance::systemGreen() : Appearance::accent(palette()); }
 
+QFont StepBadge::numberFont() { return Appearance::font(12, QFont::DemiBold); }
+
+qreal StepBadge::strokeWidth() {
+    // A lower-case l is one bare stem of the number font: the checkmark is drawn with a
+    // line as heavy, so a done step looks as bold as an open one.
+    QPainterPath stem;
+    stem.addText(0, 0, numberFont(), QStringLiteral("l"));
+    return stem.boundingRect().width();
+}
+
 void StepBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -73,14 +83,18 @@ void StepBadge::paintEvent(QPaintEvent*) {
     painter.setBrush(fill());
     painter.drawEllipse(QRectF(rect()));
     if (done_) {
-        const int size = 11;
-        const QPixmap mark =
-            Symbols::pixmap(QStringLiteral("checkmark"), size, Qt::white, devicePixelRatioF());
-        painter.drawPixmap(QRect((width() - size) / 2, (height() - size) / 2, size, size), mark);
+        // The "checkmark" symbol's polyline, in a 24-unit square, drawn 13 pixels wide.
+        constexpr qreal size = 13;
+        painter.translate((width() - size) / 2, (height() - size) / 2);
+        painter.scale(size / 24, size / 24);
+        painter.setPen(QPen(Qt::white, strokeWidth() * 24 / size, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(QPolygonF{{4.8, 12.6}, {9.8, 17.6}, {19.2, 6.6}});
         return;
     }
     painter.setPen(Qt::white);
-    painter.setFont(Appearance::font(12, QFont::DemiBold));
+    painter.setFont(numberFont());
     painter.drawText(rect(), Qt::AlignCenter, face());
 }
 
@@ -115,7 +129,7 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
     auto* allowActions = new QWidget(panel);
     auto* allowRow = new QHBoxLayout(allowActions);
     allowRow->setContentsMargins(0, 0, 0, 0);
-    openSettings_ = new QPushButton(QStringLiteral("Open System Settings"), allowActions);
+    openSettings_ = new QPushButton(PermissionModel::settingsActionTitle(), allowActions);
     allowRow->addWidget(openSettings_);
     allowRow->addStretch(1);
     connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });
@@ -149,8 +163,8 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
                           tryRow_));
     root->addWidget(panel);
 
-    root->addWidget(text(QStringLiteral("Tidymote lives in the menu bar. Click its keyboard icon "
-                                        "any time for every kind of lock and for Settings."),
+    root->addWidget(text(QStringLiteral("Tidymote lives in the system tray. Click its keyboard "
+                                        "icon any time for every kind of lock and for Settings."),
                          11, QFont::Normal, true, Qt::AlignHCenter, this));
 
     connect(&permission_, &PermissionModel::grantedChanged, this, &WelcomeView::render);

@@ -26,6 +26,9 @@ public:
     // What the badge shows: the number, or "checkmark".
     QString face() const;
     QColor fill() const;
+    // The number's font, and the weight of the line the checkmark is drawn with.
+    static QFont numberFont();
+    static qreal strokeWidth();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

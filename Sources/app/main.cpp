@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "AppResources.h"
+#include "Appearance.h"
 #include "AppSettings.h"
 #include "CommandLine.h"
 #include "GeneralSettings.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[]) {
         break;
     }
 
+    Appearance::installStyle();
     QApplication::setWindowIcon(AppResources::appIcon());
     quitOnTerminationSignals();
 

@@ -1,20 +1,42 @@
 #include "StandardUpdaterDialogs.h"
 
+#include "AlertBox.h"
+
+#include <QApplication>
 #include <QDesktopServices>
-#include <QLabel>
-#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 
 const QString StandardUpdaterDialogs::windowTitle = QStringLiteral("Software Update");
 
 namespace {
 
-// Release notes come from the network: a box shows a few lines, not a novel, and a word
-// longer than a line gets break opportunities so that it cannot widen the box off screen.
+// A word longer than the box is wide may wrap between any two of its characters: a
+// zero-width space between every two graphemes gives the label a place to break.
+QString breakable(const QString& word) {
+    QString result;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+    qsizetype start = 0;
+    while (graphemes.toNextBoundary() != -1) {
+        const qsizetype end = graphemes.position();
+        if (start > 0)
+            result += QChar(0x200B);
+        result += word.mid(start, end - start);
+        start = end;
+    }
+    return result;
+}
+
+// Release notes come from the network: a box shows a few lines, not a novel, and a long
+// word (a link, say) wraps where the line ends instead of widening the box off screen or
+// running past its edge.
 QString shortened(const QString& text) {
     constexpr int longest = 600;
     constexpr int longestLines = 12;
-    constexpr int longestWord = 60;
+    // Any shorter word fits the narrowest box even in wide letters, and keeps its
+    // letters together.
+    constexpr int longestWord = 16;
     QString result = text.trimmed();
     bool cut = false;
     if (result.size() > longest) {
@@ -26,18 +48,21 @@ QString shortened(const QString& text) {
         lines = lines.mid(0, longestLines);
         cut = true;
     }
-    result = lines.join(QLatin1Char('\n'));
+    result = lines.join(QLatin1Char('\n')).trimmed();
     QString broken;
-    int run = 0;
-    for (const QChar c : result) {
-        run = c.isSpace() ? 0 : run + 1;
-        if (run > longestWord) {
-            broken += QChar(0x200B);  // zero-width space: a place to wrap
-            run = 1;
+    for (qsizetype at = 0; at < result.size();) {
+        if (result[at].isSpace()) {
+            broken += result[at++];
+            continue;
         }
-        broken += c;
+        qsizetype end = at;
+        while (end < result.size() && !result[end].isSpace())
+            ++end;
+        const QString word = result.mid(at, end - at);
+        broken += word.size() > longestWord ? breakable(word) : word;
+        at = end;
     }
-    return cut ? broken.trimmed() + QChar(0x2026) : broken;
+    return cut ? broken + QChar(0x2026) : broken;
 }
 
 } // namespace
@@ -46,29 +71,25 @@ StandardUpdaterDialogs::StandardUpdaterDialogs(QString appName) : appName_(std::
 
 StandardUpdaterDialogs::~StandardUpdaterDialogs() { dismiss(); }
 
-QMessageBox* StandardUpdaterDialogs::makeBox(const QString& text, const QString& informative) {
-    auto* box = new QMessageBox;
+QWidget* StandardUpdaterDialogs::askingWindow() {
+    QWidget* active = QApplication::activeWindow();
+    // A flow begins where the user asked: in one of the app's windows, or nowhere (the
+    // tray menu). Its later boxes follow, unless the user has moved to another window.
+    if (box_ == nullptr)
+        asking_ = active;
+    else if (active != nullptr && active != box_)
+        asking_ = active;
+    return asking_;
+}
+
+AlertBox* StandardUpdaterDialogs::makeBox(const QString& text, const QString& informative) {
+    auto* box = new AlertBox(askingWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(windowTitle);
     box->setWindowModality(Qt::NonModal);
     box->setIcon(QMessageBox::Information);
-    box->setText(text);
-    box->setInformativeText(informative);
     // Feed text is shown as typed: markup in it must not load images or draw links.
-    box->setTextFormat(Qt::PlainText);
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        label->setTextFormat(Qt::PlainText);
-        const bool headline = label->objectName() == QLatin1String("qt_msgbox_label");
-        if (!headline && label->objectName() != QLatin1String("qt_msgbox_informativelabel"))
-            continue;  // the icon
-        // Short texts would otherwise wrap after two words and cut the window title.
-        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 48);
-        if (headline) {
-            QFont bold = label->font();
-            bold.setBold(true);
-            label->setFont(bold);
-        }
-    }
+    box->setMessage(text, informative);
     return box;
 }
 
@@ -82,8 +103,12 @@ void StandardUpdaterDialogs::present(QMessageBox* box) {
 }
 
 void StandardUpdaterDialogs::showChecking(std::function<void()> cancel) {
-    QMessageBox* box = makeBox(QStringLiteral("Checking for updates…"),
-                               QStringLiteral("Looking for a newer version of %1.").arg(appName_));
+    AlertBox* box = makeBox(QStringLiteral("Checking for updates…"),
+                            QStringLiteral("Looking for a newer version of %1.").arg(appName_));
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0);  // no end in sight: the bar sweeps until the answer comes
+    busy->setTextVisible(false);
+    box->setAccessoryView(busy);
     box->setStandardButtons(QMessageBox::Cancel);
     QObject::connect(box, &QMessageBox::finished, box, [cancel = std::move(cancel)] {
         if (cancel)
@@ -94,7 +119,7 @@ void StandardUpdaterDialogs::showChecking(std::function<void()> cancel) {
 
 void StandardUpdaterDialogs::showUpToDate(const QString& version,
                                           std::function<void()> acknowledged) {
-    QMessageBox* box = makeBox(QStringLiteral("You're up to date"),
+    AlertBox* box = makeBox(QStringLiteral("You're up to date"),
                                QStringLiteral("%1 %2 is currently the newest version available.")
                                    .arg(appName_, version));
     box->setStandardButtons(QMessageBox::Ok);
@@ -112,7 +137,7 @@ void StandardUpdaterDialogs::showUpdateFound(const UpdateItem& item, const QStri
                               .arg(appName_, item.displayVersion, currentVersion);
     if (const QString notes = shortened(item.notes); !notes.isEmpty())
         informative += QStringLiteral("\n\n") + notes;
-    QMessageBox* box = makeBox(QStringLiteral("A new version of %1 is available").arg(appName_),
+    AlertBox* box = makeBox(QStringLiteral("A new version of %1 is available").arg(appName_),
                                informative);
     QPushButton* download = box->addButton(QStringLiteral("Download…"), QMessageBox::AcceptRole);
     QPushButton* skip = box->addButton(QStringLiteral("Skip This Version"),
@@ -137,7 +162,7 @@ void StandardUpdaterDialogs::showUpdateFound(const UpdateItem& item, const QStri
 }
 
 void StandardUpdaterDialogs::showError(const QString& reason, std::function<void()> acknowledged) {
-    QMessageBox* box = makeBox(QStringLiteral("%1 could not check for updates").arg(appName_),
+    AlertBox* box = makeBox(QStringLiteral("%1 could not check for updates").arg(appName_),
                                reason);
     box->setIcon(QMessageBox::Warning);
     box->setStandardButtons(QMessageBox::Ok);

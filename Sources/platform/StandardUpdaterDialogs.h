@@ -4,11 +4,14 @@
 
 #include <QPointer>
 
+class AlertBox;
 class QMessageBox;
+class QWidget;
 
 // The updater's windows: small message boxes that never block the event loop, so that
 // the tray, timers and a running lock carry on while one is open. One box at a time;
-// the next step of a check replaces the box of the step before.
+// the next step of a check replaces the box of the step before. Each box opens over the
+// window the check was asked from, or on the screen with the pointer.
 class StandardUpdaterDialogs : public UpdaterDialogs {
 public:
     explicit StandardUpdaterDialogs(QString appName);
@@ -26,9 +29,11 @@ public:
     static const QString windowTitle;
 
 private:
-    QMessageBox* makeBox(const QString& text, const QString& informative);
+    QWidget* askingWindow();
+    AlertBox* makeBox(const QString& text, const QString& informative);
     void present(QMessageBox* box);
 
     QString appName_;
     QPointer<QMessageBox> box_;
+    QPointer<QWidget> asking_;
 };

@@ -59,8 +59,8 @@ QString versionString() {
 namespace {
 
 const QString openModeInfo = QStringLiteral(
-    "What happens when you open Tidymote from Finder, Spotlight or Launchpad. The menu-bar "
-    "icon offers every kind of lock whatever this is set to.");
+    "What happens when you open Tidymote from your apps menu or launcher. The tray icon "
+    "offers every kind of lock whatever this is set to.");
 const QString lockLengthInfo = QStringLiteral(
     "Every lock ends by itself after this long, so you are never stuck. Add a minute on the "
     "lock card if you need longer.");
@@ -177,7 +177,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     accessContentRow->setContentsMargins(0, 0, 0, 0);
     allowed_ = new QLabel(QStringLiteral("Allowed"), accessContent);
     Appearance::makeSecondary(allowed_);
-    openSettings_ = new QPushButton(QStringLiteral("Open System Settings"), accessContent);
+    openSettings_ = new QPushButton(PermissionModel::settingsActionTitle(), accessContent);
     accessContentRow->addWidget(allowed_);
     accessContentRow->addWidget(openSettings_);
     connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });

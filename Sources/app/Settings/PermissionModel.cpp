@@ -92,6 +92,14 @@ QUrl PermissionModel::settingsURL() {
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 
+bool PermissionModel::opensSettingsApp() { return false; }
+
+QString PermissionModel::settingsActionTitle() { return settingsActionTitle(opensSettingsApp()); }
+
+QString PermissionModel::settingsActionTitle(bool opensSettingsApp) {
+    return opensSettingsApp ? QStringLiteral("Open System Settings") : QStringLiteral("Show How");
+}
+
 void PermissionModel::openSystemSettings() {
     const QUrl page = settingsURL();
     if (page.isEmpty()) {

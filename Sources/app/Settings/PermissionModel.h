@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -34,6 +35,16 @@ public:
     // Where that page is: the installed copy when there is one, otherwise a copy of the
     // built-in page written under the user's cache folder. Empty when neither can be had.
     static QUrl settingsURL();
+
+    // The title of every control that leads to openSystemSettings(): "Open System
+    // Settings" where a settings app really opens at the permission, "Show How" where
+    // the help page opens instead.
+    static QString settingsActionTitle();
+    static QString settingsActionTitle(bool opensSettingsApp);
+    // Whether openSystemSettings() opens a settings app in this session. Today it always
+    // opens the help page; a desktop whose settings app shows the permission would
+    // answer yes here.
+    static bool opensSettingsApp();
 
 signals:
     void grantedChanged(bool granted);

@@ -4,6 +4,7 @@
 #include "Symbols.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -67,34 +68,53 @@ void InfoPopover::popUp() {
     }
     arrowX_ = std::clamp(tip.x() - topLeft.x(), arrowHeight + 8, width() - arrowHeight - 8);
     move(topLeft);
-    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    updateShape();
     show();
     update();
 }
 
 QPainterPath InfoPopover::outline() const {
+    // Lines run through pixel centres, so the 1-pixel border is crisp and the arrow is
+    // symmetric about the pixel column of its tip.
     const QRectF body = QRectF(rect()).adjusted(0.5, arrowHeight + 0.5, -0.5, -0.5);
+    const qreal tipX = arrowX_ + 0.5;
     QPainterPath path;
     path.addRoundedRect(body, 8, 8);
     QPainterPath arrow;
-    arrow.moveTo(arrowX_ - arrowHeight - 1, arrowHeight + 1);
-    arrow.lineTo(arrowX_, 0.5);
-    arrow.lineTo(arrowX_ + arrowHeight + 1, arrowHeight + 1);
+    arrow.moveTo(tipX - arrowHeight - 1, arrowHeight + 1.5);
+    arrow.lineTo(tipX, 0.5);
+    arrow.lineTo(tipX + arrowHeight + 1, arrowHeight + 1.5);
     arrow.closeSubpath();
     return path.united(arrow);
 }
 
+QColor InfoPopover::borderColor() const { return palette().color(QPalette::Mid); }
+
 void InfoPopover::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.setPen(QPen(borderColor(), 1));
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawPath(outline());
 }
 
 void InfoPopover::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    updateShape();
+}
+
+void InfoPopover::updateShape() {
+    // The window's shape takes in the whole border, both edges of the arrow included:
+    // shaped by the outline alone, it would cut away the outer half of every slanted
+    // line.
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(QPen(Qt::color1, 2));
+    painter.setBrush(Qt::color1);
+    painter.drawPath(outline());
+    painter.end();
+    setMask(shape);
 }
 
 void InfoPopover::mousePressEvent(QMouseEvent* event) {
@@ -131,6 +151,8 @@ InfoButton::InfoButton(const QString& info, const std::optional<SettingLink>& li
     setAccessibleName(accessibleText);
     setCursor(Qt::ArrowCursor);
     setIconSize(QSize(15, 15));
+    // The button is its symbol and no larger, so the popover's arrow meets the symbol.
+    setFixedSize(iconSize());
     setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0px; }"));
     updateIcon();
     connect(this, &QToolButton::clicked, this, [this] { state_.setShown(!state_.shown()); });

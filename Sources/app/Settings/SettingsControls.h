@@ -54,10 +54,12 @@ public:
 
     QLabel* infoLabel() const { return info_; }
     QLabel* linkLabel() const { return link_; } // null without a link
-    // Where the arrow points, in global coordinates.
+    // The pixel the arrow's tip is drawn in, in global coordinates.
     QPoint arrowTip() const { return mapToGlobal(QPoint(arrowX_, 0)); }
     // The column that holds the texts, inside the inset.
     QRect contentRect() const;
+    // Drawn around the bubble and along both edges of its arrow.
+    QColor borderColor() const;
 
 signals:
     void closed();
@@ -70,6 +72,7 @@ protected:
 
 private:
     QPainterPath outline() const;
+    void updateShape();
 
     QPointer<QWidget> anchor_;
     QLabel* info_;
