@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
+#include "StatusItemImages.h"
 #include "Symbols.h"
 #include "TrustCheck.h"
 #include "UpdateController.h"
@@ -17,7 +18,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -111,6 +111,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // welcome controllers install them when they build their windows.
 
     statusItem_ = new QSystemTrayIcon(this);
+    statusImages_ = new StatusItemImages(*statusItem_);
+    statusImages_->onColorChange = [this] { updateIcon(); };
     connect(statusItem_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // Left and right clicks alike; a double click has already sent its first
@@ -269,12 +271,7 @@ void AppDelegate::updateIcon() {
     if (statusItem_ == nullptr)
         return;
     const bool locked = lock().isLocked();
-    // The tray draws on the desktop's panel colour; the symbol takes the text colour of
-    // the palette, as a template image would.
-    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
-    statusItem_->setIcon(Symbols::icon(locked ? QStringLiteral("lock.fill")
-                                              : QStringLiteral("keyboard"),
-                                       color));
+    statusItem_->setIcon(statusImages_->icon(locked));
     statusItem_->setToolTip(locked ? QStringLiteral("Locked. Use the card on screen to unlock.")
                                    : appName);
 }
