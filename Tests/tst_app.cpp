@@ -90,6 +90,21 @@ class TestApp : public QObject {
                     "click", QString::number(button)});
     }
 
+    // Opens the status menu with a click of `button` on the tray icon; true once it is on
+    // screen.
+    static bool openStatusMenu(const AppProcess& app, int button = 1) {
+        const QString icon = trayIcon(app);
+        if (icon.isEmpty())
+            return false;
+        clickAt(X::geometry(icon).center(), button);
+        return AppProcess::waitFor([&] {
+            for (const QString& window : X::windows(app.pid()))
+                if (X::geometry(window).height() > 100)
+                    return true;
+            return false;
+        }, 20'000);
+    }
+
     // How closely the dark pixels of `shown` cover the symbol `name` drawn at its size.
     static double likeness(const QImage& shown, const QString& name) {
         const QImage symbol =
@@ -273,17 +288,7 @@ private slots:
         AppProcess app;
         store(app, true);
         app.start({"--no-lock"});
-        const QString icon = trayIcon(app);
-        QVERIFY(!icon.isEmpty());
-        clickAt(X::geometry(icon).center(), button);
-        QString menu;
-        QVERIFY(AppProcess::waitFor([&] {
-            for (const QString& window : X::windows(app.pid())) {
-                if (X::geometry(window).height() > 100)
-                    menu = window;
-            }
-            return !menu.isEmpty();
-        }, 20'000));
+        QVERIFY(openStatusMenu(app, button));
         // The third item, "Clean screen".
         X::xdotool({"key", "Down", "Down", "Down", "Return"});
         QVERIFY(app.waitForLog("blocking input: screen"));
@@ -386,19 +391,35 @@ private slots:
         QVERIFY(keysReachWitness(witness));
     }
 
+    // The shortcuts the status menu shows work while it is open.
+    void statusMenuShortcuts_workWhileItIsOpen_data() {
+        QTest::addColumn<QString>("chord");
+        QTest::addColumn<bool>("quits"); // otherwise opens the settings window
+        QTest::newRow("Ctrl+, opens Settings") << "ctrl+comma" << false;
+        QTest::newRow("Ctrl+Q quits") << "ctrl+q" << true;
+    }
+    void statusMenuShortcuts_workWhileItIsOpen() {
+        QFETCH(QString, chord);
+        QFETCH(bool, quits);
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        QVERIFY(openStatusMenu(app));
+        X::xdotool({"key", chord});
+        if (quits) {
+            QVERIFY(app.waitForExit());
+            QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(app.process().exitCode(), 0);
+        } else {
+            QVERIFY(showsWindow(app, "General|Settings"));
+        }
+    }
+
     void quitFromMenu_exits() {
         AppProcess app;
         store(app, true);
         app.start({"--no-lock"});
-        const QString icon = trayIcon(app);
-        QVERIFY(!icon.isEmpty());
-        clickAt(X::geometry(icon).center());
-        QVERIFY(AppProcess::waitFor([&] {
-            for (const QString& window : X::windows(app.pid()))
-                if (X::geometry(window).height() > 100)
-                    return true;
-            return false;
-        }, 20'000));
+        QVERIFY(openStatusMenu(app));
         X::xdotool({"key", "Up", "Return"}); // the last item, "Quit Tidymote"
         QVERIFY(app.waitForExit());
         QCOMPARE(app.process().exitCode(), 0);

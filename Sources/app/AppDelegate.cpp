@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
+#include "ShortcutMenu.h"
 #include "StatusItemImages.h"
 #include "Symbols.h"
 #include "TrustCheck.h"
@@ -287,7 +288,7 @@ void AppDelegate::statusClicked() {
 }
 
 QMenu* AppDelegate::makeStatusMenu() {
-    auto* menu = new QMenu;
+    auto* menu = new ShortcutMenu;
     for (const LockMode mode : LockMode::allCases()) {
         QAction* item = menu->addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
         item->setData(qstring(mode.rawValue()));
