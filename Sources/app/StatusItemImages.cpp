@@ -18,9 +18,10 @@
 
 namespace {
 
-// How long to wait for the icon to dock after it is shown, in ticks of dockTick.
-constexpr int dockTick = 100;
-constexpr int dockTicks = 200;
+// How long to watch the icon's place after it is shown: a tray that starts with the
+// session may take the icon in seconds later.
+constexpr int dockTick = 250;
+constexpr int dockTicks = 80;
 
 // The app's drawn image under the name of an installed theme icon. Qt hands the name to
 // StatusNotifier hosts, which look it up and draw it in their own colours; everything
@@ -113,13 +114,13 @@ StatusItemImages::StatusItemImages(QSystemTrayIcon& tray) : QObject(&tray), tray
 }
 
 void StatusItemImages::watchDocking() {
-    // Qt says nothing when the tray takes the icon in: watch its place until it holds
-    // still, then look at the panel there once.
+    // Qt says nothing when the tray takes the icon in, and before that the icon's window
+    // sits undocked in a corner of the screen: look at the panel wherever the icon has
+    // come to rest, each time it comes to rest somewhere new.
     dockWatch_.setInterval(dockTick);
     connect(&dockWatch_, &QTimer::timeout, this, [this] {
         const QRect area = tray_.geometry();
-        if (!area.isEmpty() && area == lastSeen_) {
-            dockWatch_.stop();
+        if (!area.isEmpty() && area == lastSeen_ && area != measuredAt_) {
             measure(area);
             const QColor next = currentColor();
             if (next != color_) {
@@ -127,7 +128,6 @@ void StatusItemImages::watchDocking() {
                 if (onColorChange)
                     onColorChange();
             }
-            return;
         }
         lastSeen_ = area;
         if (++watchTicks_ >= dockTicks)
@@ -166,7 +166,7 @@ QColor StatusItemImages::currentColor() const {
 QIcon StatusItemImages::icon(bool locked) {
     // A lock's windows may cover the panel: measure again only between locks, and only
     // where the icon has moved to.
-    if (!locked && measuredAt_.isValid()) {
+    if (!locked) {
         const QRect area = tray_.geometry();
         if (!area.isEmpty() && area != measuredAt_)
             measure(area);
