@@ -123,7 +123,9 @@ class TestApp : public QObject {
 
     // Relative luminance and contrast ratio as WCAG 2 defines them.
     static double luminance(const QColor& color) {
-        auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
         return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
              + 0.0722 * linear(color.blueF());
     }
@@ -163,8 +165,10 @@ class TestApp : public QObject {
             if (colors.empty())
                 return QColor();
             const auto middle = colors.begin() + std::ptrdiff_t(colors.size() / 2);
-            std::nth_element(colors.begin(), middle, colors.end(),
-                             [](const QColor& a, const QColor& b) { return luminance(a) < luminance(b); });
+            const auto darker = [](const QColor& a, const QColor& b) {
+                return luminance(a) < luminance(b);
+            };
+            std::nth_element(colors.begin(), middle, colors.end(), darker);
             return *middle;
         };
         return {median(ink), median(panel), qsizetype(ink.size())};

@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<double>("ratio");
         QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
         QTest::newRow("same colour") << QColor(0x2a, 0x39, 0x83) << QColor(0x2a, 0x39, 0x83) << 1.0;
-        QTest::newRow("#777777 on white, either order") << QColor(Qt::white) << QColor(0x77, 0x77, 0x77) << 4.48;
+        QTest::newRow("#777777 on white, either order")
+            << QColor(Qt::white) << QColor(0x77, 0x77, 0x77) << 4.48;
     }
     void contrast_isTheWcagRatio() {
         QFETCH(QColor, a);

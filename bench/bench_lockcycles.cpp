@@ -99,8 +99,8 @@ int main(int argc, char* argv[]) {
     // The floor: the same cycles leaving the tray icon alone.
     delegate.lock().onChange = nullptr;
     const double floor = bytesPerCycle(delegate);
-    std::printf("%d lock cycles, floor: tray icon left alone: heap %+.0f bytes per cycle\n",
-                cycles, floor);
+    std::printf("%d lock cycles, floor: tray icon left alone: heap %+.0f bytes per cycle\n", cycles,
+                floor);
 
     delegate.lock().onChange = [&delegate] {
         delegate.updateIcon();

@@ -30,7 +30,8 @@ class NamedIconEngine : public QIconEngine {
 public:
     NamedIconEngine(QIcon drawn, QString name) : drawn_(std::move(drawn)), name_(std::move(name)) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
         drawn_.paint(painter, rect, Qt::AlignCenter, mode, state);
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -61,7 +62,7 @@ double linear(double channel) {
 // Relative luminance, from 0 for black to 1 for white.
 double luminance(const QColor& color) {
     return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
-         + 0.0722 * linear(color.blueF());
+           + 0.0722 * linear(color.blueF());
 }
 
 } // namespace
@@ -72,7 +73,7 @@ QColor StatusItemImages::symbolColor(const Panel& panel) {
     if (panel.background) {
         const QColor black(Qt::black), white(Qt::white);
         return contrast(white, *panel.background) > contrast(black, *panel.background) ? white
-                                                                                          : black;
+                                                                                       : black;
     }
     if (panel.themeName.toLower().endsWith("-dark"))
         return QColor(Qt::white);
@@ -98,14 +99,14 @@ std::optional<QColor> StatusItemImages::panelBehind(const QImage& iconArea) {
         ring.push_back(iconArea.pixelColor(w - 1, y));
     }
     const auto middle = ring.begin() + std::ptrdiff_t(ring.size() / 2);
-    std::nth_element(ring.begin(), middle, ring.end(), [](const QColor& a, const QColor& b) {
-        return luminance(a) < luminance(b);
-    });
+    std::nth_element(ring.begin(), middle, ring.end(),
+                     [](const QColor& a, const QColor& b) { return luminance(a) < luminance(b); });
     return *middle;
 }
 
 QString StatusItemImages::themeIconName(bool locked) {
-    return locked ? QStringLiteral("tidymote-locked-symbolic") : QStringLiteral("tidymote-symbolic");
+    return locked ? QStringLiteral("tidymote-locked-symbolic")
+                  : QStringLiteral("tidymote-symbolic");
 }
 
 StatusItemImages::StatusItemImages(QSystemTrayIcon& tray) : QObject(&tray), tray_(tray) {
@@ -148,8 +149,8 @@ void StatusItemImages::measure(const QRect& area) {
     measuredAt_ = area;
     background_ = panelBehind(shot);
     Log::debug([&] {
-        return "tray panel at " + std::to_string(area.x()) + "," + std::to_string(area.y())
-             + ": " + (background_ ? background_->name().toStdString() : std::string("unknown"));
+        return "tray panel at " + std::to_string(area.x()) + "," + std::to_string(area.y()) + ": "
+               + (background_ ? background_->name().toStdString() : std::string("unknown"));
     });
 }
 
@@ -177,9 +178,8 @@ QIcon StatusItemImages::icon(bool locked) {
     auto found = icons_.constFind(key);
     if (found != icons_.constEnd())
         return *found;
-    const QIcon drawn = Symbols::icon(locked ? QStringLiteral("lock.fill")
-                                             : QStringLiteral("keyboard"),
-                                      color_);
+    const QIcon drawn =
+        Symbols::icon(locked ? QStringLiteral("lock.fill") : QStringLiteral("keyboard"), color_);
     const QString name = themeIconName(locked);
     const QIcon image = QIcon::hasThemeIcon(name) ? QIcon(new NamedIconEngine(drawn, name)) : drawn;
     icons_.insert(key, image);

@@ -20,10 +20,12 @@ std::optional<QByteArray> find(const QByteArray& data, const QByteArray& name, T
     const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
     const qsizetype size = data.size();
     auto card16 = [&](qsizetype at) {
-        return bigEndian ? qFromBigEndian<quint16>(bytes + at) : qFromLittleEndian<quint16>(bytes + at);
+        return bigEndian ? qFromBigEndian<quint16>(bytes + at)
+                         : qFromLittleEndian<quint16>(bytes + at);
     };
     auto card32 = [&](qsizetype at) {
-        return bigEndian ? qFromBigEndian<quint32>(bytes + at) : qFromLittleEndian<quint32>(bytes + at);
+        return bigEndian ? qFromBigEndian<quint32>(bytes + at)
+                         : qFromLittleEndian<quint32>(bytes + at);
     };
     auto padded = [](qsizetype n) { return (n + 3) & ~qsizetype(3); };
 
@@ -75,7 +77,8 @@ std::optional<int> integer(const QByteArray& data, const QByteArray& name) {
     if (!value)
         return std::nullopt;
     const auto* bytes = reinterpret_cast<const uchar*>(value->constData());
-    return qint32(data.at(0) == 1 ? qFromBigEndian<quint32>(bytes) : qFromLittleEndian<quint32>(bytes));
+    return qint32(data.at(0) == 1 ? qFromBigEndian<quint32>(bytes)
+                                  : qFromLittleEndian<quint32>(bytes));
 }
 
 std::optional<QByteArray> string(const QByteArray& data, const QByteArray& name) {
