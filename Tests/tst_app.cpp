@@ -334,16 +334,21 @@ private slots:
     void trayIcon_readsOnThePanel_data() {
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("trayColors"); // _NET_SYSTEM_TRAY_COLORS, or empty
+        QTest::addColumn<bool>("openingScreenLock");
         QTest::addColumn<QColor>("expectedInk"); // invalid: any colour that reads
-        QTest::newRow("light panel") << "icedesert/default.theme" << QString() << QColor();
-        QTest::newRow("dark panel") << "NanoBlue/default.theme" << QString() << QColor();
+        QTest::newRow("light panel") << "icedesert/default.theme" << QString() << false << QColor();
+        QTest::newRow("dark panel") << "NanoBlue/default.theme" << QString() << false << QColor();
         QTest::newRow("dark panel, tray asks for orange")
             << "NanoBlue/default.theme"
-            << "65535,32896,0, 65535,0,0, 65535,65535,0, 0,65535,0" << QColor(255, 128, 0);
+            << "65535,32896,0, 65535,0,0, 65535,65535,0, 0,65535,0" << false << QColor(255, 128, 0);
+        // The icon docks while the opening lock's blackout covers the panel.
+        QTest::newRow("light panel, after an opening screen lock")
+            << "icedesert/default.theme" << QString() << true << QColor();
     }
     void trayIcon_readsOnThePanel() {
         QFETCH(QString, theme);
         QFETCH(QString, trayColors);
+        QFETCH(bool, openingScreenLock);
         QFETCH(QColor, expectedInk);
         const IcewmTheme panel(theme);
         QVERIFY(panel.ready());
@@ -356,10 +361,21 @@ private slots:
         }
 
         AppProcess app;
-        store(app, true);
-        app.start({"--no-lock"});
+        store(app, true, "screen");
+        app.start({openingScreenLock ? QString() : QStringLiteral("--no-lock")});
         const QString icon = trayIcon(app);
         QVERIFY(!icon.isEmpty());
+        if (openingScreenLock) {
+            QVERIFY(app.waitForLog("blocking input: screen"));
+            // The tray has taken the icon in under the blackout.
+            QVERIFY(app.waitForLog("tray panel at"));
+            // Out of the screen lock by a switch to a keyboard lock, which a click on the
+            // icon ends.
+            QCOMPARE(app.runSecond({"tidymote://lock/keyboard"}), 0);
+            QVERIFY(app.waitForLog("blocking input: keyboard"));
+            clickAt(X::geometry(icon).center());
+            QVERIFY(app.waitForLog("lock finished: unlocked"));
+        }
         ShownSymbol shown;
         const bool reads = AppProcess::waitFor([&] {
             shown = shownSymbol(X::screenshot(icon), "keyboard");

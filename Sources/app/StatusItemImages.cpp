@@ -117,11 +117,21 @@ StatusItemImages::StatusItemImages(QSystemTrayIcon& tray) : QObject(&tray), tray
 void StatusItemImages::watchDocking() {
     // Qt says nothing when the tray takes the icon in, and before that the icon's window
     // sits undocked in a corner of the screen: look at the panel wherever the icon has
-    // come to rest, each time it comes to rest somewhere new.
+    // come to rest, each time it comes to rest somewhere new. A lock's blackout may cover
+    // the panel then (the opening lock starts with the app): that look waits for the
+    // lock's end, where icon() takes it.
     dockWatch_.setInterval(dockTick);
     connect(&dockWatch_, &QTimer::timeout, this, [this] {
         const QRect area = tray_.geometry();
-        if (!area.isEmpty() && area == lastSeen_ && area != measuredAt_) {
+        const bool resting = !area.isEmpty() && area == lastSeen_ && area != measuredAt_;
+        if (resting && locked_ && area != deferredAt_) {
+            deferredAt_ = area;
+            Log::debug([&] {
+                return "tray panel at " + std::to_string(area.x()) + ","
+                       + std::to_string(area.y()) + ": measured when the lock ends";
+            });
+        }
+        if (resting && !locked_) {
             measure(area);
             const QColor next = currentColor();
             if (next != color_) {
@@ -165,8 +175,9 @@ QColor StatusItemImages::currentColor() const {
 }
 
 QIcon StatusItemImages::icon(bool locked) {
-    // A lock's windows may cover the panel: measure again only between locks, and only
-    // where the icon has moved to.
+    // A lock's windows may cover the panel: measure only between locks, and only where
+    // the icon has not been measured yet.
+    locked_ = locked;
     if (!locked) {
         const QRect area = tray_.geometry();
         if (!area.isEmpty() && area != measuredAt_)

@@ -69,6 +69,9 @@ private:
     int watchTicks_ = 0;
     QRect lastSeen_;
     QRect measuredAt_;
+    QRect deferredAt_;
+    // The state of the last image asked for: whether a lock runs.
+    bool locked_ = false;
     std::optional<QColor> background_;
     QColor color_;
     QHash<QPair<bool, QRgb>, QIcon> icons_;
