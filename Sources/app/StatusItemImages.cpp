@@ -127,8 +127,8 @@ void StatusItemImages::watchDocking() {
         if (resting && locked_ && area != deferredAt_) {
             deferredAt_ = area;
             Log::debug([&] {
-                return "tray panel at " + std::to_string(area.x()) + ","
-                       + std::to_string(area.y()) + ": measured when the lock ends";
+                return "tray panel at " + std::to_string(area.x()) + "," + std::to_string(area.y())
+                       + ": measured when the lock ends";
             });
         }
         if (resting && !locked_) {
