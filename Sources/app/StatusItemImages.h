@@ -60,7 +60,7 @@ public:
 
 private:
     void watchDocking();
-    // Measures the panel behind the icon docked at `area`; then the colour follows.
+    // Measures the panel behind the icon at `area` (global coordinates).
     void measure(const QRect& area);
     QColor currentColor() const;
 
