@@ -119,7 +119,8 @@ inline QString run(const QString& program, const QStringList& arguments, int* ex
 // The visible top-level windows of process `pid` whose name matches `name` (a regular
 // expression; empty matches every window).
 inline QStringList windows(qint64 pid, const QString& name = {}) {
-    QStringList arguments{"search", "--onlyvisible", "--pid", QString::number(pid)};
+    // --all: xdotool otherwise lists the windows that match either the process or the name.
+    QStringList arguments{"search", "--all", "--onlyvisible", "--pid", QString::number(pid)};
     if (!name.isEmpty())
         arguments << "--name" << name;
     const QString out = run("xdotool", arguments);

@@ -1,11 +1,15 @@
 #include "AppProcess.h"
 #include "Symbols.h"
 #include "UserDefaults.h"
+#include "WindowSystem.h"
 #include "Witness.h"
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <vector>
 
 // The whole app, as its user meets it: the real binary in the private X session, driven
 // by URLs, a second process, the tray icon and signals, with a witness window to show
@@ -86,6 +90,21 @@ class TestApp : public QObject {
                     "click", QString::number(button)});
     }
 
+    // Opens the status menu with a click of `button` on the tray icon; true once it is on
+    // screen.
+    static bool openStatusMenu(const AppProcess& app, int button = 1) {
+        const QString icon = trayIcon(app);
+        if (icon.isEmpty())
+            return false;
+        clickAt(X::geometry(icon).center(), button);
+        return AppProcess::waitFor([&] {
+            for (const QString& window : X::windows(app.pid()))
+                if (X::geometry(window).height() > 100)
+                    return true;
+            return false;
+        }, 20'000);
+    }
+
     // How closely the dark pixels of `shown` cover the symbol `name` drawn at its size.
     static double likeness(const QImage& shown, const QString& name) {
         const QImage symbol =
@@ -101,6 +120,91 @@ class TestApp : public QObject {
         }
         return either == 0 ? 0 : double(both) / either;
     }
+
+    // Relative luminance and contrast ratio as WCAG 2 defines them.
+    static double luminance(const QColor& color) {
+        auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+             + 0.0722 * linear(color.blueF());
+    }
+    static double contrast(const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // The symbol `name` as the tray shows it in `shot`: the median colour of the pixels
+    // its drawing fully covers, and of the pixels it leaves clear with a pixel to spare
+    // (the panel behind it).
+    struct ShownSymbol {
+        QColor ink;
+        QColor panel;
+        qsizetype inkPixels = 0;
+    };
+    static ShownSymbol shownSymbol(const QImage& shot, const QString& name) {
+        const QImage drawing =
+            Symbols::pixmap(name, shot.width(), Qt::black).toImage().scaled(shot.size());
+        auto coverage = [&](int x, int y) {
+            return drawing.rect().contains(x, y) ? qAlpha(drawing.pixel(x, y)) : 0;
+        };
+        std::vector<QColor> ink, panel;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                int near = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        near = std::max(near, coverage(x + dx, y + dy));
+                if (coverage(x, y) >= 250)
+                    ink.push_back(shot.pixelColor(x, y));
+                else if (near == 0)
+                    panel.push_back(shot.pixelColor(x, y));
+            }
+        }
+        auto median = [](std::vector<QColor>& colors) {
+            if (colors.empty())
+                return QColor();
+            const auto middle = colors.begin() + std::ptrdiff_t(colors.size() / 2);
+            const auto darker = [](const QColor& a, const QColor& b) {
+                return luminance(a) < luminance(b);
+            };
+            std::nth_element(colors.begin(), middle, colors.end(), darker);
+            return *middle;
+        };
+        return {median(ink), median(panel), qsizetype(ink.size())};
+    }
+
+    // Switches the session's icewm to `theme` (a file under /usr/share/icewm/themes) for
+    // as long as it lives, and back to the default theme after.
+    class IcewmTheme {
+    public:
+        explicit IcewmTheme(const QString& theme) { ready_ = use(theme); }
+        ~IcewmTheme() { use({}); }
+        bool ready() const { return ready_; }
+
+    private:
+        // Restarts icewm with the theme, and waits for the new tray to take over.
+        static bool use(const QString& theme) {
+            const QString folder = QDir::homePath() + "/.icewm";
+            QFile file(folder + "/theme");
+            if (theme.isEmpty()) {
+                file.remove();
+            } else {
+                QDir().mkpath(folder);
+                if (!file.open(QIODevice::WriteOnly))
+                    return false;
+                file.write("Theme=\"" + theme.toUtf8() + "\"\n");
+                file.close();
+            }
+            const quint32 before = WindowSystem::systemTray();
+            X::run("icesh", {"restart"});
+            return AppProcess::waitFor([&] {
+                const quint32 tray = WindowSystem::systemTray();
+                return tray != 0 && tray != before;
+            }, 20'000);
+        }
+        bool ready_ = false;
+    };
 
 private slots:
     void firstLaunch_showsWelcomeAndStoresFlag() {
@@ -188,17 +292,7 @@ private slots:
         AppProcess app;
         store(app, true);
         app.start({"--no-lock"});
-        const QString icon = trayIcon(app);
-        QVERIFY(!icon.isEmpty());
-        clickAt(X::geometry(icon).center(), button);
-        QString menu;
-        QVERIFY(AppProcess::waitFor([&] {
-            for (const QString& window : X::windows(app.pid())) {
-                if (X::geometry(window).height() > 100)
-                    menu = window;
-            }
-            return !menu.isEmpty();
-        }, 20'000));
+        QVERIFY(openStatusMenu(app, button));
         // The third item, "Clean screen".
         X::xdotool({"key", "Down", "Down", "Down", "Return"});
         QVERIFY(app.waitForLog("blocking input: screen"));
@@ -235,6 +329,65 @@ private slots:
             QVERIFY(X::geometry(window).height() <= 64);
     }
 
+    // The symbol reads on light and dark panels alike, and takes the tray's own colour
+    // where the tray publishes one.
+    void trayIcon_readsOnThePanel_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("trayColors"); // _NET_SYSTEM_TRAY_COLORS, or empty
+        QTest::addColumn<bool>("openingScreenLock");
+        QTest::addColumn<QColor>("expectedInk"); // invalid: any colour that reads
+        QTest::newRow("light panel") << "icedesert/default.theme" << QString() << false << QColor();
+        QTest::newRow("dark panel") << "NanoBlue/default.theme" << QString() << false << QColor();
+        QTest::newRow("dark panel, tray asks for orange")
+            << "NanoBlue/default.theme"
+            << "65535,32896,0, 65535,0,0, 65535,65535,0, 0,65535,0" << false << QColor(255, 128, 0);
+        // The icon docks while the opening lock's blackout covers the panel.
+        QTest::newRow("light panel, after an opening screen lock")
+            << "icedesert/default.theme" << QString() << true << QColor();
+    }
+    void trayIcon_readsOnThePanel() {
+        QFETCH(QString, theme);
+        QFETCH(QString, trayColors);
+        QFETCH(bool, openingScreenLock);
+        QFETCH(QColor, expectedInk);
+        const IcewmTheme panel(theme);
+        QVERIFY(panel.ready());
+        if (!trayColors.isEmpty()) {
+            const QString tray = QString::number(WindowSystem::systemTray());
+            int status = -1;
+            X::run("xprop", {"-id", tray, "-f", "_NET_SYSTEM_TRAY_COLORS", "32c", "-set",
+                             "_NET_SYSTEM_TRAY_COLORS", trayColors.remove(' ')}, &status);
+            QCOMPARE(status, 0);
+        }
+
+        AppProcess app;
+        store(app, true, "screen");
+        app.start({openingScreenLock ? QString() : QStringLiteral("--no-lock")});
+        const QString icon = trayIcon(app);
+        QVERIFY(!icon.isEmpty());
+        if (openingScreenLock) {
+            QVERIFY(app.waitForLog("blocking input: screen"));
+            // The tray has taken the icon in under the blackout.
+            QVERIFY(app.waitForLog("tray panel at"));
+            // Out of the screen lock by a switch to a keyboard lock, which a click on the
+            // icon ends.
+            QCOMPARE(app.runSecond({"tidymote://lock/keyboard"}), 0);
+            QVERIFY(app.waitForLog("blocking input: keyboard"));
+            clickAt(X::geometry(icon).center());
+            QVERIFY(app.waitForLog("lock finished: unlocked"));
+        }
+        ShownSymbol shown;
+        const bool reads = AppProcess::waitFor([&] {
+            shown = shownSymbol(X::screenshot(icon), "keyboard");
+            return shown.inkPixels >= 20 && contrast(shown.ink, shown.panel) >= 3.0
+                && (!expectedInk.isValid() || shown.ink == expectedInk);
+        }, 20'000);
+        QVERIFY2(reads, qPrintable(QString("symbol %1 (%2 pixels) on panel %3: contrast %4")
+                                       .arg(shown.ink.name()).arg(shown.inkPixels)
+                                       .arg(shown.panel.name())
+                                       .arg(contrast(shown.ink, shown.panel), 0, 'f', 2)));
+    }
+
     void terminationSignal_duringLock_givesInputBack_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << SIGTERM;
@@ -258,19 +411,35 @@ private slots:
         QVERIFY(keysReachWitness(witness));
     }
 
+    // The shortcuts the status menu shows work while it is open.
+    void statusMenuShortcuts_workWhileItIsOpen_data() {
+        QTest::addColumn<QString>("chord");
+        QTest::addColumn<bool>("quits"); // otherwise opens the settings window
+        QTest::newRow("Ctrl+, opens Settings") << "ctrl+comma" << false;
+        QTest::newRow("Ctrl+Q quits") << "ctrl+q" << true;
+    }
+    void statusMenuShortcuts_workWhileItIsOpen() {
+        QFETCH(QString, chord);
+        QFETCH(bool, quits);
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        QVERIFY(openStatusMenu(app));
+        X::xdotool({"key", chord});
+        if (quits) {
+            QVERIFY(app.waitForExit());
+            QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+            QCOMPARE(app.process().exitCode(), 0);
+        } else {
+            QVERIFY(showsWindow(app, "General|Settings"));
+        }
+    }
+
     void quitFromMenu_exits() {
         AppProcess app;
         store(app, true);
         app.start({"--no-lock"});
-        const QString icon = trayIcon(app);
-        QVERIFY(!icon.isEmpty());
-        clickAt(X::geometry(icon).center());
-        QVERIFY(AppProcess::waitFor([&] {
-            for (const QString& window : X::windows(app.pid()))
-                if (X::geometry(window).height() > 100)
-                    return true;
-            return false;
-        }, 20'000));
+        QVERIFY(openStatusMenu(app));
         X::xdotool({"key", "Up", "Return"}); // the last item, "Quit Tidymote"
         QVERIFY(app.waitForExit());
         QCOMPARE(app.process().exitCode(), 0);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AppDelegate::LaunchAction)
@@ -171,6 +172,32 @@ private slots:
         std::unique_ptr<QMenu> menu(delegate.makeStatusMenu());
         menu->actions()[2]->trigger();
         QTRY_COMPARE(fakes.lockRequests, QList<LockMode>{LockMode::screen});
+    }
+
+    // Every start and end of a lock sets the tray icon's image: each image is drawn once,
+    // then handed over again rather than drawn anew.
+    void statusItem_reusesItsImagesAcrossLocks() {
+        Fakes fakes;
+        fakes.trusted = true;
+        AppDelegate::Services services = fakes.services();
+        services.arguments = {QStringLiteral("tidymote"), QStringLiteral("--no-lock")};
+        AppSettings::defaults().setBool(AppSettings::Key::welcomeShown, true);
+        AppDelegate delegate(services);
+        delegate.applicationDidFinishLaunching();
+        QVERIFY(delegate.statusItem() != nullptr);
+        const qint64 unlocked = delegate.statusItem()->icon().cacheKey();
+        qint64 locked = 0;
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            delegate.lock().lock(LockMode::keyboard);
+            QVERIFY(delegate.lock().isLocked());
+            const qint64 shown = delegate.statusItem()->icon().cacheKey();
+            QVERIFY(shown != unlocked);
+            if (cycle == 0)
+                locked = shown;
+            QCOMPARE(shown, locked);
+            delegate.lock().finish("unlocked");
+            QCOMPARE(delegate.statusItem()->icon().cacheKey(), unlocked);
+        }
     }
 
     void launchAction_followsTheTable_data() {

@@ -1,10 +1,12 @@
 #include "MotionPreference.h"
+#include "XSettings.h"
 
 #include <QtEndian>
 #include <QtTest>
 
 // Where the desktop says it wants less motion: the XSETTINGS value published by GTK-based
-// desktops, and the settings files of KDE and GTK.
+// desktops (read by the one XSETTINGS reader, also tested here for its strings), and the
+// settings files of KDE and GTK.
 class TestMotionPreference : public QObject {
     Q_OBJECT
 
@@ -96,9 +98,35 @@ private slots:
     void xsettings_findsTheIntegerAmongOthers() {
         QFETCH(QByteArray, data);
         QFETCH(int, expected);
-        const std::optional<int> value =
-            MotionPreference::xsettingsInteger(data, "Gtk/EnableAnimations");
+        const std::optional<int> value = XSettings::integer(data, "Gtk/EnableAnimations");
         QCOMPARE(value.value_or(-1), expected);
+    }
+
+    void xsettings_findsTheString_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("expected"); // null: not found
+        const QByteArray name = "Net/ThemeName";
+        for (bool big : {false, true}) {
+            const char* order = big ? "big-endian" : "little-endian";
+            QTest::addRow("%s, after an integer and a colour", order)
+                << Settings(big).integer("Gtk/CursorBlink", 1).colour("Gtk/Colour")
+                       .string(name, "Adwaita-dark").integer("Gtk/EnableAnimations", 0).bytes()
+                << QByteArray("Adwaita-dark");
+            QTest::addRow("%s, a length that needs no padding", order)
+                << Settings(big).string(name, "Yaru").string("Net/IconThemeName", "Papirus").bytes()
+                << QByteArray("Yaru");
+        }
+        QTest::newRow("an integer of that name is not a string")
+            << Settings(false).integer(name, 1).bytes() << QByteArray();
+        QTest::newRow("not published")
+            << Settings(false).string("Net/IconThemeName", "Adwaita").bytes() << QByteArray();
+        const QByteArray whole = Settings(false).string(name, "Adwaita-dark").bytes();
+        QTest::newRow("cut short inside the text") << whole.left(whole.size() - 6) << QByteArray();
+    }
+    void xsettings_findsTheString() {
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(XSettings::string(data, "Net/ThemeName").value_or(QByteArray()), expected);
     }
 
     void settingsFiles_sayWhetherMotionIsWelcome_data() {

@@ -69,6 +69,43 @@ private slots:
         QVERIFY(Symbols::icon(name).isNull());
     }
 
+    // The share of inked pixels that are fully inked. A detailed drawing squeezed into a
+    // menu's 16 pixels turns to grey mush (keys and sparkles a pixel or less apart); a
+    // drawing made for the pixel grid keeps most of its ink solid.
+    static double solidShare(const QImage& image) {
+        int inked = 0, solid = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                inked += alpha >= 26;
+                solid += alpha >= 230;
+            }
+        }
+        return inked == 0 ? 0 : double(solid) / inked;
+    }
+
+    void menuSymbols_atMenuSize_stayCrisp_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"keyboard", "rectangle.and.hand.point.up.left",
+                                 "sparkles.rectangle.stack"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void menuSymbols_atMenuSize_stayCrisp() {
+        QFETCH(QString, name);
+        const QImage small = Symbols::pixmap(name, 16, Qt::black).toImage();
+        QCOMPARE(small.size(), QSize(16, 16));
+        const double share = solidShare(small);
+        QVERIFY2(share >= 0.6, qPrintable(QString::number(share)));
+
+        // Larger images, and 16 points on a screen of twice the density, keep the detailed
+        // drawing.
+        const QString detailed = QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
+        QCOMPARE(Symbols::pixmap(name, 44, Qt::black).toImage(),
+                 Symbols::renderSvg(detailed, 44).toImage());
+        QCOMPARE(Symbols::pixmap(name, 16, Qt::black, 2.0).toImage(),
+                 Symbols::renderSvg(detailed, 16, 2.0).toImage());
+    }
+
     // Not a check: TIDYMOTE_SYMBOL_SHEET=<file.png> writes every symbol side by side, at
     // menu size and at card size, to look at them together.
     void writeSheetWhenAsked() {

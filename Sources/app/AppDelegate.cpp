@@ -6,6 +6,8 @@
 #include "Log.h"
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
+#include "ShortcutMenu.h"
+#include "StatusItemImages.h"
 #include "Symbols.h"
 #include "TrustCheck.h"
 #include "UpdateController.h"
@@ -18,7 +20,6 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPalette>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -122,6 +123,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // welcome controllers install them when they build their windows.
 
     statusItem_ = new QSystemTrayIcon(this);
+    statusImages_ = new StatusItemImages(*statusItem_);
+    statusImages_->onColorChange = [this] { updateIcon(); };
     connect(statusItem_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // Left and right clicks alike; a double click has already sent its first
@@ -280,12 +283,7 @@ void AppDelegate::updateIcon() {
     if (statusItem_ == nullptr)
         return;
     const bool locked = lock().isLocked();
-    // The tray draws on the desktop's panel colour; the symbol takes the text colour of
-    // the palette, as a template image would.
-    const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
-    statusItem_->setIcon(Symbols::icon(locked ? QStringLiteral("lock.fill")
-                                              : QStringLiteral("keyboard"),
-                                       color));
+    statusItem_->setIcon(statusImages_->icon(locked));
     statusItem_->setToolTip(locked ? QStringLiteral("Locked. Use the card on screen to unlock.")
                                    : appName);
 }
@@ -301,7 +299,7 @@ void AppDelegate::statusClicked() {
 }
 
 QMenu* AppDelegate::makeStatusMenu() {
-    auto* menu = new QMenu;
+    auto* menu = new ShortcutMenu;
     for (const LockMode mode : LockMode::allCases()) {
         QAction* item = menu->addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
         item->setData(qstring(mode.rawValue()));

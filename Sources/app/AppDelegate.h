@@ -19,6 +19,7 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QTimer;
 class SettingsWindowController;
+class StatusItemImages;
 class UpdateController;
 class WelcomeWindowController;
 enum class SettingsTab;
@@ -110,6 +111,7 @@ private:
     std::unique_ptr<PermissionModel> permission_;
     std::unique_ptr<LockController> lock_;
     QSystemTrayIcon* statusItem_ = nullptr;
+    StatusItemImages* statusImages_ = nullptr;
     std::unique_ptr<SettingsWindowController> settings_;
     std::unique_ptr<WelcomeWindowController> welcome_;
     QTimer* permissionTimer_ = nullptr;

@@ -17,7 +17,22 @@ static void registerSymbolResources() {
 namespace Symbols {
 
 namespace {
+
 QString pathOf(const QString& name) { return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg"); }
+
+// Detailed drawings turn to grey blobs at menu size: where a symbol has a drawing made
+// for the 16-pixel grid, small images use it.
+constexpr int smallestDetailed = 19;
+
+QString pathOf(const QString& name, int pixels) {
+    if (pixels < smallestDetailed) {
+        const QString small = QStringLiteral(":/symbols/small/") + name + QStringLiteral(".svg");
+        if (QFile::exists(small))
+            return small;
+    }
+    return pathOf(name);
+}
+
 } // namespace
 
 bool exists(const QString& name) {
@@ -46,7 +61,8 @@ QPixmap renderSvg(const QString& resourcePath, int size, qreal devicePixelRatio)
 QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
     if (!exists(name))
         return {};
-    QPixmap image = renderSvg(pathOf(name), size, devicePixelRatio);
+    QPixmap image =
+        renderSvg(pathOf(name, qRound(size * devicePixelRatio)), size, devicePixelRatio);
     if (image.isNull())
         return {};
     // The drawings are single-colour shapes: paint the colour through their coverage,

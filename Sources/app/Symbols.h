@@ -10,7 +10,8 @@
 namespace Symbols {
 
 bool exists(const QString& name);
-// Drawn in `color`, `size` device-independent pixels square.
+// Drawn in `color`, `size` device-independent pixels square. Below 19 device pixels a
+// symbol is drawn from its version for the 16-pixel grid where it has one.
 QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio = 1.0);
 // For menus and buttons: follows the widget's text colour where Qt asks for it.
 QIcon icon(const QString& name, const QColor& color = QColor(Qt::black));

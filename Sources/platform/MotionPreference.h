@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-
-#include <optional>
-
 // Whether the desktop asks applications to keep animation to a minimum. Read where each
 // desktop keeps the setting, fresh on every call:
 //   - the XSETTINGS value Gtk/EnableAnimations, published by the settings daemons of
@@ -12,11 +8,3 @@
 //   - gtk-enable-animations=false in the user's GTK 3 or 4 settings.ini.
 // Anything unset or unreadable means motion is welcome.
 bool prefersReducedMotion();
-
-namespace MotionPreference {
-
-// The integer setting `name` in an _XSETTINGS_SETTINGS property value; nothing when the
-// data does not hold it or is malformed.
-std::optional<int> xsettingsInteger(const QByteArray& data, const QByteArray& name);
-
-} // namespace MotionPreference

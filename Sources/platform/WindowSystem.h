@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+
+#include <optional>
 
 // The few things about the window system that Qt does not offer.
 namespace WindowSystem {
@@ -17,5 +20,13 @@ bool isCompositing();
 // The raw value of the XSETTINGS manager's settings property (the desktop's shared
 // preferences on X11); empty when no settings manager runs.
 QByteArray xsettings();
+
+// The system tray's manager window (the owner of _NET_SYSTEM_TRAY_S<screen>); 0 when no
+// tray runs.
+quint32 systemTray();
+
+// The colour the tray asks its icons to draw symbols in: the "normal" entry of the
+// manager's _NET_SYSTEM_TRAY_COLORS; nothing when it publishes none.
+std::optional<QColor> trayIconColor();
 
 } // namespace WindowSystem

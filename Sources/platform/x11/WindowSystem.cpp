@@ -31,6 +31,15 @@ xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+PropertyReply property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
+                       xcb_atom_t type, uint32_t longs) {
+    return PropertyReply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr),
+        &std::free);
+}
+
 xcb_window_t selectionOwner(xcb_connection_t* c, const QByteArray& selection) {
     const xcb_atom_t name = atom(c, selection);
     if (name == XCB_ATOM_NONE)
@@ -64,18 +73,41 @@ QByteArray xsettings() {
         return {};
     const xcb_window_t manager =
         selectionOwner(c, "_XSETTINGS_S" + QByteArray::number(screenNumber()));
-    const xcb_atom_t property = atom(c, "_XSETTINGS_SETTINGS");
-    if (manager == XCB_WINDOW_NONE || property == XCB_ATOM_NONE)
+    const xcb_atom_t name = atom(c, "_XSETTINGS_SETTINGS");
+    if (manager == XCB_WINDOW_NONE || name == XCB_ATOM_NONE)
         return {};
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(
-            c, xcb_get_property(c, 0, manager, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
-            nullptr),
-        &std::free);
+    const PropertyReply reply = property(c, manager, name, XCB_GET_PROPERTY_TYPE_ANY, 1 << 16);
     if (!reply || reply->format != 8)
         return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                       xcb_get_property_value_length(reply.get()));
+}
+
+quint32 systemTray() {
+    xcb_connection_t* c = connection();
+    return c ? selectionOwner(c, "_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber()))
+             : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+std::optional<QColor> trayIconColor() {
+    xcb_connection_t* c = connection();
+    const xcb_window_t tray = systemTray();
+    if (!c || tray == XCB_WINDOW_NONE)
+        return std::nullopt;
+    const xcb_atom_t name = atom(c, "_NET_SYSTEM_TRAY_COLORS");
+    if (name == XCB_ATOM_NONE)
+        return std::nullopt;
+    // Twelve CARDINALs: the normal, error, warning and success colours, each as red,
+    // green and blue from 0 to 65535.
+    const PropertyReply reply = property(c, tray, name, XCB_ATOM_CARDINAL, 12);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 12 * 4)
+        return std::nullopt;
+    const auto* rgb = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    QColor color;
+    color.setRgba64(QRgba64::fromRgba64(quint16(qMin<uint32_t>(rgb[0], 0xffff)),
+                                        quint16(qMin<uint32_t>(rgb[1], 0xffff)),
+                                        quint16(qMin<uint32_t>(rgb[2], 0xffff)), 0xffff));
+    return color;
 }
 
 } // namespace WindowSystem
