@@ -31,7 +31,9 @@ inline bool inject(const QStringList& arguments) {
            && process.exitCode() == 0;
 }
 
-// A key or chord: "a", "Return", "30" (an evdev code), "alt+Tab", "ctrl+shift+z".
+// A key or chord: "a", "Return", "30" (an evdev code), "alt+Tab", "ctrl+shift+z". A
+// client sees a chord's modifiers as key presses of their own on KWin (Shift_L, ...) and
+// only as modifier state on sway: count plain keys where the number matters.
 inline bool key(const QString& chord) { return inject({QStringLiteral("key"), chord}); }
 
 // Types `text` as a US keyboard would, `delayMs` apart.

@@ -31,6 +31,21 @@ private slots:
         QCOMPARE(witness.keysPressed(), expected);
     }
 
+    // What a lock must prevent has to happen without one: a window opened later, on either
+    // output, takes the keys.
+    void newWindow_takesTheKeys() {
+        WaylandWitness first, second;
+        QVERIFY(first.start(0));
+        QVERIFY(second.start(1));
+        first.reset();
+
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QTRY_COMPARE_WITH_TIMEOUT(second.keyReleases(), 10, 10000);
+        QCOMPARE(second.keyPresses(), 10);
+        QCOMPARE(first.keyPresses(), 0);
+        QVERIFY(!first.hasKeyboard());
+    }
+
     void clickAndWheel_reachTheClientWhereAimed_data() {
         QTest::addColumn<int>("output");
         QTest::addColumn<int>("button");
@@ -65,13 +80,13 @@ private slots:
         WaylandWitness witness;
         QVERIFY(witness.start(0));
 
-        // The witness paints the left output white; the right one shows the background.
+        // The witness paints the left output white; the right one shows sway's grey.
         // The pointer is drawn into the picture: put it in a corner, out of the way.
         QVERIFY(WaylandInput::moveTo(QPoint(2559, 799)));
         const QImage shot = WaylandInput::screenshot();
         QCOMPARE(shot.size(), QSize(2560, 800));
         QCOMPARE(shot.pixel(640, 400), qRgb(255, 255, 255));
-        QCOMPARE(shot.pixel(1920, 400), qRgb(0x3c, 0x5a, 0x78));
+        QCOMPARE(shot.pixel(1920, 400), qRgb(63, 63, 63));
     }
 };
 

@@ -9,6 +9,8 @@ packages=(
   libxcb1-dev libx11-dev libxcb-xtest0-dev libxcb-xinput-dev
   xvfb xdotool icewm x11-utils x11-xserver-utils imagemagick
   dbus dbus-bin fonts-dejavu-core fonts-cantarell xdg-utils procps
+  libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland
+  sway wtype grim kwin-wayland libkf5service-bin
 )
 
 missing=()

@@ -289,12 +289,7 @@ public:
         if (!keysAvailable())
             return false;
         for (const char32_t c : text) {
-            const auto stroke = keyboard.character(c);
-            if (!stroke) {
-                std::fprintf(stderr, "wlinject: no US key types U+%04X\n", unsigned(c));
-                return false;
-            }
-            this->stroke(*stroke);
+            stroke(*keyboard.character(c));
             if (!sync())
                 return false;
             pause(pauseMs);
@@ -374,16 +369,8 @@ public:
         return wtype(arguments);
     }
 
-    bool type(const std::u32string& text, const UsKeyboard& keyboard) override {
-        // wtype types any character through a keymap of its own; refuse what a US keyboard
-        // could not type, so both compositors accept the same texts.
+    bool type(const std::u32string& text, const UsKeyboard&) override {
         std::string utf8;
-        for (const char32_t c : text) {
-            if (!keyboard.character(c)) {
-                std::fprintf(stderr, "wlinject: no US key types U+%04X\n", unsigned(c));
-                return false;
-            }
-        }
         for (const char32_t c : text)
             appendUtf8(utf8, c);
         return wtype({"wtype", "-d", std::to_string(pauseMs), "--", utf8});
@@ -568,11 +555,17 @@ bool run(const Action& a, Injector& injector, Session& session, const UsKeyboard
 }
 
 // Checks every argument before anything is injected, so a typo never leaves half a
-// sequence (a button held down, say) behind.
+// sequence (a button held down, say) behind. Texts must be typeable on a US keyboard.
 bool valid(const Action& a, const UsKeyboard& keyboard) {
     const std::string_view verb = a.verb;
     if (verb == "key")
         return parseChord(keyboard, a.arguments[0]).has_value();
+    if (verb == "type") {
+        // wtype could type more, through a keymap of its own; both compositors take the same.
+        const std::u32string text = decodeUtf8(a.arguments[0]);
+        return std::all_of(text.begin(), text.end(),
+                           [&](char32_t c) { return keyboard.character(c).has_value(); });
+    }
     if (verb == "move")
         return toInt(a.arguments[0]) && toInt(a.arguments[1]);
     if (verb == "press" || verb == "release" || verb == "click")
