@@ -5,6 +5,10 @@
 // work on sway and on KWin. Positions are output-layout coordinates: the left output
 // spans 0,0 to 1279,799, the right one 1280,0 to 2559,799.
 
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -12,6 +16,10 @@
 #include <QRect>
 #include <QStringList>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace WaylandInput {
 
@@ -82,19 +90,50 @@ inline QList<QRect> outputs() {
     return rects;
 }
 
-// Why this session cannot take screenshots, or nothing when it can.
-inline QString whyNoScreenshot() {
-    if (compositor() == QLatin1String("kwin"))
-        return QStringLiteral("KWin hands screenshots only to the programs its desktop files "
-                              "name, over D-Bus, and Debian has no command-line tool for it");
-    return {};
+// KWin's screenshot of the whole workspace, over D-Bus: the metadata comes as the reply,
+// the pixels through a pipe. scripts/wayland-session grants the test executable the call.
+inline QImage kwinScreenshot() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    QDBusInterface kwin(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+                        QStringLiteral("org.kde.KWin.ScreenShot2"));
+    kwin.setTimeout(deadline);
+    const QDBusReply<QVariantMap> reply =
+        kwin.call(QStringLiteral("CaptureWorkspace"), QVariantMap(),
+                  QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
+    close(fds[1]);
+    QByteArray pixels;
+    const QDeadlineTimer until(deadline);
+    pollfd readable{fds[0], POLLIN, 0};
+    while (reply.isValid() && poll(&readable, 1, int(until.remainingTime())) == 1) {
+        char chunk[65536];
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        pixels.append(chunk, n);
+    }
+    close(fds[0]);
+    if (!reply.isValid()) {
+        qWarning() << "KWin refused the screenshot:" << reply.error().message();
+        return {};
+    }
+    const QVariantMap info = reply.value();
+    const int width = info.value(QStringLiteral("width")).toInt();
+    const int height = info.value(QStringLiteral("height")).toInt();
+    const int stride = info.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(info.value(QStringLiteral("format")).toInt());
+    if (width <= 0 || height <= 0 || pixels.size() < qsizetype(stride) * height)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(pixels.constData()), width, height, stride, format)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
-// What all outputs show, as one image of the layout; a null image when that fails or the
-// session cannot take screenshots (see whyNoScreenshot).
+// What all outputs show, as one image of the layout (sway draws the pointer into it, KWin
+// leaves it out); a null image when that fails.
 inline QImage screenshot() {
-    if (!whyNoScreenshot().isEmpty())
-        return {};
+    if (compositor() == QLatin1String("kwin"))
+        return kwinScreenshot();
     QProcess grim;
     grim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});

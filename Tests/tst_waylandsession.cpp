@@ -75,18 +75,19 @@ private slots:
     }
 
     void screenshot_showsEveryOutput() {
-        if (const QString why = WaylandInput::whyNoScreenshot(); !why.isEmpty())
-            QSKIP(qPrintable(why));
         WaylandWitness witness;
         QVERIFY(witness.start(0));
 
-        // The witness paints the left output white; the right one shows sway's grey.
+        // The witness paints the left output white; the right one shows the desktop:
+        // sway's grey, or KWin's black.
         // The pointer is drawn into the picture: put it in a corner, out of the way.
         QVERIFY(WaylandInput::moveTo(QPoint(2559, 799)));
         const QImage shot = WaylandInput::screenshot();
         QCOMPARE(shot.size(), QSize(2560, 800));
         QCOMPARE(shot.pixel(640, 400), qRgb(255, 255, 255));
-        QCOMPARE(shot.pixel(1920, 400), qRgb(63, 63, 63));
+        QCOMPARE(shot.pixel(1920, 400), WaylandInput::compositor() == QLatin1String("kwin")
+                                            ? qRgb(0, 0, 0)
+                                            : qRgb(63, 63, 63));
     }
 };
 
