@@ -11,6 +11,8 @@ packages=(
   xvfb xdotool icewm x11-utils x11-xserver-utils imagemagick
   dbus dbus-bin fonts-dejavu-core fonts-cantarell xdg-utils procps
   desktop-file-utils appstream
+  libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland
+  sway wtype grim kwin-wayland libkf5service-bin
 )
 case "${1:-}" in
   "") ;;

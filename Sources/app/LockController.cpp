@@ -100,6 +100,12 @@ void LockController::lock(LockMode mode) {
     if (canStart && !canStart(mode))
         return;
     surface_ = services_.makeSurface();
+    if (surface_) {
+        // Queued: the surface reports from inside its own event handling.
+        surface_->onLost = [this] {
+            QTimer::singleShot(0, this, [this] { finish("input lost"); });
+        };
+    }
     if (!surface_ || (!withoutTap() && !blocker_.start(mode))) {
         surface_.reset();
         Log::debug([] { return "event tap could not be created"; });
@@ -227,7 +233,7 @@ void LockController::tick() {
     const QRectF area = blocker_.holdRect ? blocker_.holdRect->adjusted(-holdTolerance, -holdTolerance,
                                                                        holdTolerance, holdTolerance)
                                           : QRectF();
-    if (!contains(area, services_.pointer())) {
+    if (!contains(area, pointer())) {
         setHolding(false);
         return;
     }
@@ -236,6 +242,14 @@ void LockController::tick() {
         card_->unlockButton->setProgress(progress);
     if (progress >= 1)
         finish("held unlock");
+}
+
+QPointF LockController::pointer() const {
+    if (surface_) {
+        if (const std::optional<QPointF> known = surface_->pointer())
+            return *known;
+    }
+    return services_.pointer();
 }
 
 void LockController::setHolding(bool down) {

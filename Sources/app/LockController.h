@@ -95,6 +95,8 @@ private:
     // The blocker's Unlock and "Add a minute" areas, from where the card is now.
     void updateHitAreas();
     void tick();
+    // The pointer in global coordinates, from the surface where only it knows.
+    QPointF pointer() const;
     void setHolding(bool down);
     void fadeInCard();
 

@@ -2,12 +2,14 @@
 
 #include "EventTap.h"
 
+#include <QPointF>
 #include <QRect>
 #include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -53,7 +55,14 @@ public:
 
     virtual std::vector<Cover> covers() const = 0;
 
-    // The input is no longer held and cannot be taken back. Unset: nothing happens.
+    // Where the pointer is, in global coordinates, where only the surface knows it (the
+    // compositor tells a client about the pointer over its own surfaces only). Empty: ask
+    // the window system as usual.
+    virtual std::optional<QPointF> pointer() const { return std::nullopt; }
+
+    // The input is no longer held and cannot be taken back. Called from inside the
+    // surface's own event handling: the owner must not destroy the surface before that
+    // returns. Unset: nothing happens.
     std::function<void()> onLost;
 };
 

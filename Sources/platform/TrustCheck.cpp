@@ -1,5 +1,7 @@
 #include "TrustCheck.h"
 
+#include "LockSurfaceBackends.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -9,5 +11,12 @@ bool isWaylandSession() {
 }
 
 bool isInputBlockingTrusted() {
-    return !isWaylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (isWaylandSession()) {
+#ifdef TIDYMOTE_WAYLAND
+        return waylandCanHoldLocks();
+#else
+        return false;
+#endif
+    }
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// Whether input can really be blocked in this session. Under Wayland an X11 grab through
-// XWayland may succeed while native Wayland clients still get every key, so the answer
-// there is no: the app must never claim a lock it does not hold.
+// Whether input can really be blocked in this session: in an X11 session through a grab,
+// in a Wayland session only where the compositor lets covers of ours hold the keyboard
+// (its layer shell). An X11 grab through XWayland may succeed while native Wayland
+// clients still get every key, so it never counts: the app must never claim a lock it
+// does not hold.
 bool isInputBlockingTrusted();
 
 // True when the environment names a Wayland session.

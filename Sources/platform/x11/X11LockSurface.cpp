@@ -1,7 +1,7 @@
 // The lock surface on X11: the keyboard (and pointer) grab of X11EventTap, with Qt
 // top-level windows that bypass the window manager: one black cover per screen in the
 // screen mode, shown first, and the card after them, so that it stacks above.
-#include "LockSurface.h"
+#include "LockSurfaceBackends.h"
 
 #include "BlackoutWindow.h"
 #include "StackingGuard.h"
@@ -108,6 +108,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<LockSurface> createSystemLockSurface(EventTapFactory makeTap) {
+std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap) {
     return std::make_unique<X11LockSurface>(std::move(makeTap));
 }

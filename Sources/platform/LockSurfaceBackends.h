@@ -1,0 +1,16 @@
+#pragma once
+
+// The lock surfaces of each window system, for the one place that chooses among them.
+
+#include "LockSurface.h"
+
+// Qt top-level windows and a grab taken through `makeTap`.
+std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap);
+
+#ifdef TIDYMOTE_WAYLAND
+// Covers of the compositor's layer shell on a connection of its own. Nothing when there is
+// no compositor to reach or it has no layer shell.
+std::unique_ptr<LockSurface> createWaylandLockSurface();
+// Whether the compositor offers what a lock needs.
+bool waylandCanHoldLocks();
+#endif

@@ -1,0 +1,145 @@
+#pragma once
+
+// Real input for Wayland tests run in scripts/wayland-session, through the test injector
+// (Tests/wlinject), which speaks whatever the running compositor takes: the same calls
+// work on sway and on KWin. Positions are output-layout coordinates: the left output
+// spans 0,0 to 1279,799, the right one 1280,0 to 2559,799.
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace WaylandInput {
+
+inline constexpr int deadline = 20000; // milliseconds
+
+// "sway" or "kwin".
+inline QString compositor() {
+    return qEnvironmentVariable("WAYLAND_SESSION_COMPOSITOR", QStringLiteral("sway"));
+}
+
+// Runs the injector with `arguments` (see the head of Tests/wlinject/wlinject.cpp).
+inline bool inject(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(TIDYMOTE_WLINJECT_PATH), arguments);
+    return process.waitForFinished(deadline) && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// A key or chord: "a", "Return", "30" (an evdev code), "alt+Tab", "ctrl+shift+z". A
+// client sees a chord's modifiers as key presses of their own on KWin (Shift_L, ...) and
+// only as modifier state on sway: count plain keys where the number matters.
+inline bool key(const QString& chord) { return inject({QStringLiteral("key"), chord}); }
+
+// Types `text` as a US keyboard would, `delayMs` apart.
+inline bool type(const QString& text, int delayMs = 1) {
+    return inject({QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("type"),
+                   text});
+}
+
+inline QStringList moveArguments(QPoint at) {
+    return {QStringLiteral("move"), QString::number(at.x()), QString::number(at.y())};
+}
+
+inline bool moveTo(QPoint at) { return inject(moveArguments(at)); }
+
+// Buttons: 1 left, 2 middle, 3 right.
+inline bool click(QPoint at, int button = 1) {
+    return inject(moveArguments(at) << QStringLiteral("click") << QString::number(button));
+}
+inline bool press(QPoint at, int button = 1) {
+    return inject(moveArguments(at) << QStringLiteral("press") << QString::number(button));
+}
+inline bool release(QPoint at, int button = 1) {
+    return inject(moveArguments(at) << QStringLiteral("release") << QString::number(button));
+}
+
+// Turns the wheel `steps` notches down (up when negative) with the pointer at `at`.
+inline bool scroll(QPoint at, int steps) {
+    return inject(moveArguments(at) << QStringLiteral("scroll") << QString::number(steps));
+}
+
+// The outputs as the compositor reports them, leftmost first.
+inline QList<QRect> outputs() {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(TIDYMOTE_WLINJECT_PATH), {QStringLiteral("outputs")});
+    if (!process.waitForFinished(deadline) || process.exitCode() != 0)
+        return {};
+    QList<QRect> rects;
+    const QStringList lines =
+        QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList n = line.split(QLatin1Char(' '));
+        if (n.size() == 4)
+            rects.append(QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()));
+    }
+    return rects;
+}
+
+// KWin's screenshot of the whole workspace, over D-Bus: the metadata comes as the reply,
+// the pixels through a pipe. scripts/wayland-session grants the test executable the call.
+inline QImage kwinScreenshot() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    QDBusInterface kwin(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+                        QStringLiteral("org.kde.KWin.ScreenShot2"));
+    kwin.setTimeout(deadline);
+    const QDBusReply<QVariantMap> reply =
+        kwin.call(QStringLiteral("CaptureWorkspace"), QVariantMap(),
+                  QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
+    close(fds[1]);
+    QByteArray pixels;
+    const QDeadlineTimer until(deadline);
+    pollfd readable{fds[0], POLLIN, 0};
+    while (reply.isValid() && poll(&readable, 1, int(until.remainingTime())) == 1) {
+        char chunk[65536];
+        const ssize_t n = read(fds[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        pixels.append(chunk, n);
+    }
+    close(fds[0]);
+    if (!reply.isValid()) {
+        qWarning() << "KWin refused the screenshot:" << reply.error().message();
+        return {};
+    }
+    const QVariantMap info = reply.value();
+    const int width = info.value(QStringLiteral("width")).toInt();
+    const int height = info.value(QStringLiteral("height")).toInt();
+    const int stride = info.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(info.value(QStringLiteral("format")).toInt());
+    if (width <= 0 || height <= 0 || pixels.size() < qsizetype(stride) * height)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(pixels.constData()), width, height, stride, format)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// What all outputs show, as one image of the layout (sway draws the pointer into it, KWin
+// leaves it out); a null image when that fails.
+inline QImage screenshot() {
+    if (compositor() == QLatin1String("kwin"))
+        return kwinScreenshot();
+    QProcess grim;
+    grim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    grim.start(QStringLiteral("grim"), {QStringLiteral("-t"), QStringLiteral("ppm"), QStringLiteral("-")});
+    if (!grim.waitForFinished(deadline) || grim.exitCode() != 0)
+        return {};
+    return QImage::fromData(grim.readAllStandardOutput(), "PPM");
+}
+
+} // namespace WaylandInput

@@ -1,0 +1,141 @@
+#include "LockHost.h"
+#include "WaylandInput.h"
+#include "WaylandWitness.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+// Whole locks on a Wayland compositor with a layer shell, in the private headless session
+// (two outputs, 1280x800 side by side), operated the way a user does: keys and the
+// pointer from the compositor's own virtual devices, and a witness window that must get
+// nothing while a lock runs. The lock runs in the lock host, with Qt itself on Wayland.
+class TestWaylandLock : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LockHost> host_;
+
+    static QRect field(const QString& state, const QString& name) {
+        const auto match = QRegularExpression(name + QStringLiteral("=(-?\\d+),(-?\\d+),(\\d+),(\\d+)"))
+                               .match(state);
+        return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                                        match.captured(3).toInt(), match.captured(4).toInt())
+                                : QRect();
+    }
+    static int number(const QString& state, const QString& name) {
+        const auto match = QRegularExpression(name + QStringLiteral("=(\\d+)")).match(state);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    static int secondsLeft(const QString& state) {
+        const auto match = QRegularExpression(QStringLiteral("Unlocks by itself in (\\d+):(\\d\\d)$")).match(state);
+        return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
+    }
+    bool keysCaught(int count) {
+        return QTest::qWaitFor([&] { return number(host_->state(), QStringLiteral("keys")) >= count; },
+                               WaylandInput::deadline);
+    }
+    static bool isBlack(const QImage& shot, QPoint at) {
+        return !shot.isNull() && qGray(shot.pixel(at)) < 8;
+    }
+
+private slots:
+    void init() {
+        host_ = std::make_unique<LockHost>();
+        QVERIFY(host_->start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
+    }
+    void cleanup() { host_.reset(); }
+
+    void lock_holdsKeysAndPointerByMode_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("blocksPointer");
+        QTest::newRow("keyboard") << "keyboard" << false;
+        QTest::newRow("keyboard and trackpad") << "keyboardAndTrackpad" << true;
+        QTest::newRow("screen") << "screen" << true;
+    }
+    void lock_holdsKeysAndPointerByMode() {
+        QFETCH(QString, mode);
+        QFETCH(bool, blocksPointer);
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        QVERIFY(WaylandInput::moveTo(QPoint(640, 100)));
+
+        host_->send(QStringLiteral("lock ") + mode);
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        const QString state = host_->state();
+        const QRect card = field(state, QStringLiteral("card"));
+        QVERIFY(QRect(0, 0, 1280, 800).contains(card));
+
+        // Every key is caught, none leaks, desktop shortcuts included.
+        const QString text = QString(QStringLiteral("abcdefghij")).repeated(50);
+        QVERIFY(WaylandInput::type(text));
+        QVERIFY(WaylandInput::key(QStringLiteral("alt+Tab")));
+        QVERIFY(keysCaught(501));
+        QCOMPARE(witness.keyPresses(), 0);
+
+        // The pointer: free in the keyboard lock (and the keys stay locked after a click
+        // into another window), swallowed in the others.
+        QVERIFY(WaylandInput::click(witness.center()));
+        QVERIFY(WaylandInput::scroll(witness.center(), 2));
+        QTest::qWait(300);
+        if (blocksPointer) {
+            QCOMPARE(witness.buttonPresses(), 0);
+            QCOMPARE(witness.events().filter(QStringLiteral("axis")).size(), 0);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(witness.buttonPresses() >= 1, WaylandInput::deadline);
+        }
+        QVERIFY(WaylandInput::type(QStringLiteral("wipe")));
+        QVERIFY(keysCaught(505));
+        QCOMPARE(witness.keyPresses(), 0);
+
+        if (mode == QLatin1String("screen")) {
+            const QImage shot = WaylandInput::screenshot();
+            QVERIFY(isBlack(shot, QPoint(100, 100)));
+            QVERIFY(isBlack(shot, QPoint(2400, 700)));
+            QVERIFY(isBlack(shot, witness.center()));
+            QVERIFY(!isBlack(shot, card.topLeft() + QPoint(20, 140)));
+        }
+
+        // "Add a minute" where the card shows it.
+        const int before = secondsLeft(host_->state());
+        QVERIFY(WaylandInput::click(field(state, QStringLiteral("add")).center()));
+        QTRY_VERIFY_WITH_TIMEOUT(secondsLeft(host_->state()) > before + 30, WaylandInput::deadline);
+
+        // Unlock: a click in the keyboard lock; in the others a hold, which a short one
+        // does not complete.
+        const QPoint unlock = field(state, QStringLiteral("unlock")).center();
+        if (blocksPointer) {
+            QVERIFY(WaylandInput::press(unlock));
+            QTest::qWait(1'000);
+            QVERIFY(WaylandInput::release(unlock));
+            QTest::qWait(300);
+            QCOMPARE(number(host_->state(), QStringLiteral("locked")), 1);
+            QVERIFY(WaylandInput::press(unlock));
+            QVERIFY(host_->waitFor(QStringLiteral("changed locked=0"), 5'000));
+            QVERIFY(WaylandInput::release(unlock));
+            QVERIFY(host_->errors().contains(QStringLiteral("lock finished: held unlock")));
+        } else {
+            QVERIFY(WaylandInput::click(unlock));
+            QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
+            QVERIFY(host_->errors().contains(QStringLiteral("lock finished: unlocked")));
+        }
+
+        // The keys are the witness's again.
+        QVERIFY(WaylandInput::click(witness.center()));
+        QVERIFY(WaylandInput::type(QStringLiteral("back")));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 4, WaylandInput::deadline);
+    }
+
+    // A window that opens during a lock gets none of the keys.
+    void windowOpenedDuringLock_getsNoKeys() {
+        host_->send(QStringLiteral("lock keyboard"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        WaylandWitness late;
+        QVERIFY(late.start(0, WaylandWitness::Wait::ForWindowOnly));
+        QTest::qWait(300);
+        QVERIFY(WaylandInput::type(QString(QStringLiteral("abcdefghij")).repeated(10)));
+        QVERIFY(keysCaught(100));
+        QCOMPARE(late.keyPresses(), 0);
+    }
+};
+
+QTEST_MAIN(TestWaylandLock)
+#include "tst_waylandlock.moc"

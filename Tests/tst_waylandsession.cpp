@@ -1,0 +1,95 @@
+// The private Wayland session the wayland tests run in (scripts/wayland-session), on each
+// compositor: injected keys, clicks and wheel turns reach a client whole and in order, at
+// the place the test aimed at, and a screenshot shows what the outputs show.
+
+#include "WaylandInput.h"
+#include "WaylandWitness.h"
+
+#include <QtTest>
+
+class WaylandSessionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typedKeys_allReachTheFocusedClientInOrder() {
+        WaylandWitness witness;
+        QVERIFY(witness.start());
+
+        QString text;
+        for (int i = 0; i < 20; ++i)
+            text += QStringLiteral("abcdefghij");
+        QVERIFY(WaylandInput::type(text));
+        QVERIFY(WaylandInput::key(QStringLiteral("Return")));
+        QVERIFY(WaylandInput::key(QStringLiteral("30"))); // the evdev code of A
+
+        QStringList expected;
+        for (const QChar c : text)
+            expected << QString(c);
+        expected << QStringLiteral("Return") << QStringLiteral("a");
+        QTRY_COMPARE_WITH_TIMEOUT(witness.keyReleases(), 202, 10000);
+        QCOMPARE(witness.keyPresses(), 202);
+        QCOMPARE(witness.keysPressed(), expected);
+    }
+
+    // What a lock must prevent has to happen without one: a window opened later, on either
+    // output, takes the keys.
+    void newWindow_takesTheKeys() {
+        WaylandWitness first, second;
+        QVERIFY(first.start(0));
+        QVERIFY(second.start(1));
+        first.reset();
+
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QTRY_COMPARE_WITH_TIMEOUT(second.keyReleases(), 10, 10000);
+        QCOMPARE(second.keyPresses(), 10);
+        QCOMPARE(first.keyPresses(), 0);
+        QVERIFY(!first.hasKeyboard());
+    }
+
+    void clickAndWheel_reachTheClientWhereAimed_data() {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<int>("button");
+        QTest::newRow("left output, left button") << 0 << 1;
+        QTest::newRow("right output, right button") << 1 << 3;
+    }
+    void clickAndWheel_reachTheClientWhereAimed() {
+        QFETCH(int, output);
+        QFETCH(int, button);
+        WaylandWitness witness;
+        QVERIFY(witness.start(output));
+        QCOMPARE(witness.geometry(), QRect(1280 * output, 0, 1280, 800));
+
+        const QPoint at = witness.center();
+        QVERIFY(WaylandInput::click(at, button));
+        QVERIFY(WaylandInput::scroll(at, 3));
+
+        const QString where = QStringLiteral("%1 %2 %3").arg(button).arg(at.x()).arg(at.y());
+        QTRY_COMPARE_WITH_TIMEOUT(witness.wheelEvents(), 3, 10000);
+        QCOMPARE(witness.events().filter(QStringLiteral("button")),
+                 QStringList({QStringLiteral("button press ") + where,
+                              QStringLiteral("button release ") + where}));
+        for (const QString& wheel : witness.events().filter(QStringLiteral("axis")))
+            QVERIFY2(wheel.startsWith(QLatin1String("axis vertical "))
+                         && wheel.section(QLatin1Char(' '), 2).toDouble() > 0,
+                     qPrintable(wheel));
+    }
+
+    void screenshot_showsEveryOutput() {
+        WaylandWitness witness;
+        QVERIFY(witness.start(0));
+
+        // The witness paints the left output white; the right one shows the desktop:
+        // sway's grey, or KWin's black.
+        // The pointer is drawn into the picture: put it in a corner, out of the way.
+        QVERIFY(WaylandInput::moveTo(QPoint(2559, 799)));
+        const QImage shot = WaylandInput::screenshot();
+        QCOMPARE(shot.size(), QSize(2560, 800));
+        QCOMPARE(shot.pixel(640, 400), qRgb(255, 255, 255));
+        QCOMPARE(shot.pixel(1920, 400), WaylandInput::compositor() == QLatin1String("kwin")
+                                            ? qRgb(0, 0, 0)
+                                            : qRgb(63, 63, 63));
+    }
+};
+
+QTEST_GUILESS_MAIN(WaylandSessionTest)
+#include "tst_waylandsession.moc"

@@ -1,0 +1,344 @@
+// wlwitness [--on N] [--no-focus]
+//
+// A plain Wayland client for leak checks: a white xdg_toplevel, fullscreen on output N
+// (outputs counted from the left, 0 by default), that prints one line on standard output
+// for every key, button and wheel event reaching it:
+//
+//     ready <x> <y> <width> <height>
+//     keyboard enter        keyboard leave
+//     key press <code> <keysym>        key release <code> <keysym>
+//     button press <button> <x> <y>    button release <button> <x> <y>
+//     axis vertical|horizontal <value>
+//
+// "ready" comes once the window is shown and has the keyboard, and gives the window's
+// place in output-layout coordinates; --no-focus makes it come without the keyboard, for a
+// window opened while something else holds it. Key codes are Linux evdev codes, keysyms
+// xkb names ("a", "Return"). Buttons are numbered as on X11 (1 left, 2 middle, 3 right);
+// x and y are output-layout coordinates. Fullscreen is what gives the window a known place
+// on every compositor: a client cannot position a window, and a tiling compositor would
+// size it anyway. It runs until it is killed or the compositor goes away.
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "wlcommon/OutputLayout.h"
+#include "xdg-shell-client-protocol.h"
+
+#include <linux/input-event-codes.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Witness {
+    wl_display* display = nullptr;
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    wl_pointer* pointer = nullptr;
+    OutputLayout outputs;
+
+    wl_surface* surface = nullptr;
+    xdg_surface* xdgSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    wl_buffer* buffer = nullptr;
+    int width = 0, height = 0;                 // of the buffer shown
+    int pendingWidth = 0, pendingHeight = 0;   // from the last toplevel configure
+    OutputPlace target;                        // the output asked for
+    const OutputPlace* shownOn = nullptr;      // the output the surface entered
+
+    xkb_context* xkbContext = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* xkbState = nullptr;
+
+    bool waitForKeyboard = true;
+    bool hasKeyboard = false;
+    bool ready = false;
+    double pointerX = 0, pointerY = 0;
+};
+
+void reportReadyOnce(Witness& w) {
+    if (w.ready || !w.buffer || !w.shownOn || (w.waitForKeyboard && !w.hasKeyboard))
+        return;
+    w.ready = true;
+    std::printf("ready %d %d %d %d\n", w.shownOn->x, w.shownOn->y, w.width, w.height);
+}
+
+// A white buffer of the given size, in a memfd the compositor maps.
+wl_buffer* whiteBuffer(wl_shm* shm, int width, int height) {
+    const int stride = width * 4;
+    const std::size_t size = std::size_t(stride) * std::size_t(height);
+    const int fd = memfd_create("wlwitness", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, off_t(size)) < 0) {
+        std::perror("wlwitness: memfd");
+        std::exit(1);
+    }
+    void* pixels = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) {
+        std::perror("wlwitness: mmap");
+        std::exit(1);
+    }
+    std::memset(pixels, 0xff, size);
+    munmap(pixels, size);
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int(size));
+    wl_buffer* buffer =
+        wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
+    wl_shm_pool_destroy(pool);
+    close(fd);
+    return buffer;
+}
+
+// ---- the window ----
+
+void surfaceEnter(void* data, wl_surface*, wl_output* output) {
+    auto& w = *static_cast<Witness*>(data);
+    if (!w.shownOn)
+        w.shownOn = w.outputs.find(output);
+    reportReadyOnce(w);
+}
+void surfaceLeave(void*, wl_surface*, wl_output*) {}
+const wl_surface_listener surfaceListener = {surfaceEnter, surfaceLeave};
+
+void wmBasePing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener wmBaseListener = {wmBasePing};
+
+void toplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    auto& w = *static_cast<Witness*>(data);
+    w.pendingWidth = width;
+    w.pendingHeight = height;
+}
+void toplevelClose(void*, xdg_toplevel*) {}
+// Bound at version 1: the later events never come.
+const xdg_toplevel_listener toplevelListener = {toplevelConfigure, toplevelClose, nullptr, nullptr};
+
+void xdgSurfaceConfigure(void* data, xdg_surface* xdgSurface, uint32_t serial) {
+    auto& w = *static_cast<Witness*>(data);
+    xdg_surface_ack_configure(xdgSurface, serial);
+    // Zero leaves the size to us: the output's, as a fullscreen window has.
+    const int width = w.pendingWidth > 0 ? w.pendingWidth : w.target.width;
+    const int height = w.pendingHeight > 0 ? w.pendingHeight : w.target.height;
+    if (!w.buffer || width != w.width || height != w.height) {
+        if (w.buffer)
+            wl_buffer_destroy(w.buffer);
+        w.buffer = whiteBuffer(w.shm, width, height);
+        w.width = width;
+        w.height = height;
+        wl_surface_attach(w.surface, w.buffer, 0, 0);
+        wl_surface_damage(w.surface, 0, 0, width, height);
+    }
+    wl_surface_commit(w.surface);
+    reportReadyOnce(w);
+}
+const xdg_surface_listener xdgSurfaceListener = {xdgSurfaceConfigure};
+
+// ---- keyboard ----
+
+void keyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+    auto& w = *static_cast<Witness*>(data);
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text != MAP_FAILED) {
+            xkb_keymap* keymap = xkb_keymap_new_from_string(
+                w.xkbContext, static_cast<const char*>(text), XKB_KEYMAP_FORMAT_TEXT_V1,
+                XKB_KEYMAP_COMPILE_NO_FLAGS);
+            munmap(text, size);
+            if (keymap) {
+                xkb_state_unref(w.xkbState);
+                xkb_keymap_unref(w.keymap);
+                w.keymap = keymap;
+                w.xkbState = xkb_state_new(keymap);
+            }
+        }
+    }
+    close(fd);
+}
+void keyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
+    auto& w = *static_cast<Witness*>(data);
+    w.hasKeyboard = true;
+    std::printf("keyboard enter\n");
+    reportReadyOnce(w);
+}
+void keyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
+    static_cast<Witness*>(data)->hasKeyboard = false;
+    std::printf("keyboard leave\n");
+}
+void keyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    const auto& w = *static_cast<Witness*>(data);
+    char name[64] = "?";
+    // xkb numbers keys 8 higher than evdev, as X11 does.
+    if (w.xkbState)
+        xkb_keysym_get_name(xkb_state_key_get_one_sym(w.xkbState, key + 8), name, sizeof name);
+    std::printf("key %s %u %s\n", state == WL_KEYBOARD_KEY_STATE_PRESSED ? "press" : "release",
+                key, name);
+}
+void keyboardModifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                       uint32_t locked, uint32_t group) {
+    auto& w = *static_cast<Witness*>(data);
+    if (w.xkbState)
+        xkb_state_update_mask(w.xkbState, depressed, latched, locked, 0, 0, group);
+}
+void keyboardRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+const wl_keyboard_listener keyboardListener = {keyboardKeymap,    keyboardEnter, keyboardLeave,
+                                               keyboardKey,       keyboardModifiers,
+                                               keyboardRepeatInfo};
+
+// ---- pointer ----
+
+int xButton(uint32_t code) {
+    switch (code) {
+    case BTN_LEFT: return 1;
+    case BTN_MIDDLE: return 2;
+    case BTN_RIGHT: return 3;
+    default: return int(code);
+    }
+}
+
+void pointerEnter(void* data, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    auto& w = *static_cast<Witness*>(data);
+    w.pointerX = wl_fixed_to_double(x);
+    w.pointerY = wl_fixed_to_double(y);
+}
+void pointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
+void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    auto& w = *static_cast<Witness*>(data);
+    w.pointerX = wl_fixed_to_double(x);
+    w.pointerY = wl_fixed_to_double(y);
+}
+void pointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+    const auto& w = *static_cast<Witness*>(data);
+    const int originX = w.shownOn ? w.shownOn->x : 0, originY = w.shownOn ? w.shownOn->y : 0;
+    std::printf("button %s %d %d %d\n",
+                state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release", xButton(button),
+                originX + int(w.pointerX), originY + int(w.pointerY));
+}
+void pointerAxis(void*, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
+    std::printf("axis %s %g\n", axis == WL_POINTER_AXIS_VERTICAL_SCROLL ? "vertical" : "horizontal",
+                wl_fixed_to_double(value));
+}
+void pointerFrame(void*, wl_pointer*) {}
+void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
+void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+const wl_pointer_listener pointerListener = {pointerEnter,      pointerLeave,    pointerMotion,
+                                             pointerButton,     pointerAxis,     pointerFrame,
+                                             pointerAxisSource, pointerAxisStop,
+                                             pointerAxisDiscrete, nullptr}; // no axis_value120 below version 8
+
+// ---- seat ----
+
+// Without real input devices the seat's keyboard and pointer come and go with virtual
+// devices, and one kept across a removal stays dead: take them afresh each time.
+void seatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
+    auto& w = *static_cast<Witness*>(data);
+    const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
+    const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    if (keyboard && !w.keyboard) {
+        w.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(w.keyboard, &keyboardListener, &w);
+    } else if (!keyboard && w.keyboard) {
+        if (wl_keyboard_get_version(w.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+            wl_keyboard_release(w.keyboard);
+        else
+            wl_keyboard_destroy(w.keyboard);
+        w.keyboard = nullptr;
+    }
+    if (pointer && !w.pointer) {
+        w.pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(w.pointer, &pointerListener, &w);
+    } else if (!pointer && w.pointer) {
+        if (wl_pointer_get_version(w.pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+            wl_pointer_release(w.pointer);
+        else
+            wl_pointer_destroy(w.pointer);
+        w.pointer = nullptr;
+    }
+}
+void seatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener seatListener = {seatCapabilities, seatName};
+
+// ---- globals ----
+
+void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                    uint32_t version) {
+    auto& w = *static_cast<Witness*>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
+        w.compositor = static_cast<wl_compositor*>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+        w.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+        w.wmBase = static_cast<xdg_wm_base*>(
+            wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+        xdg_wm_base_add_listener(w.wmBase, &wmBaseListener, &w);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !w.seat) {
+        w.seat = static_cast<wl_seat*>(
+            wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+        wl_seat_add_listener(w.seat, &seatListener, &w);
+    } else {
+        w.outputs.bind(registry, name, interface);
+    }
+}
+void registryGlobalRemove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener registryListener = {registryGlobal, registryGlobalRemove};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Witness w;
+    int on = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--on") == 0 && i + 1 < argc) {
+            on = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--no-focus") == 0) {
+            w.waitForKeyboard = false;
+        } else {
+            std::fprintf(stderr, "usage: wlwitness [--on N] [--no-focus]\n");
+            return 2;
+        }
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    w.display = wl_display_connect(nullptr);
+    if (!w.display) {
+        std::fprintf(stderr, "wlwitness: cannot connect to the Wayland display\n");
+        return 1;
+    }
+    w.xkbContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    wl_registry_add_listener(wl_display_get_registry(w.display), &registryListener, &w);
+    wl_display_roundtrip(w.display);
+    if (!w.compositor || !w.shm || !w.wmBase || !w.seat || !w.outputs.fetch(w.display)) {
+        std::fprintf(stderr, "wlwitness: the compositor lacks wl_compositor, wl_shm, "
+                             "xdg_wm_base, wl_seat or xdg-output\n");
+        return 1;
+    }
+    const std::vector<OutputPlace> places = w.outputs.places();
+    if (on < 0 || on >= int(places.size())) {
+        std::fprintf(stderr, "wlwitness: no output %d (there are %zu)\n", on, places.size());
+        return 1;
+    }
+    w.target = places[std::size_t(on)];
+
+    w.surface = wl_compositor_create_surface(w.compositor);
+    wl_surface_add_listener(w.surface, &surfaceListener, &w);
+    w.xdgSurface = xdg_wm_base_get_xdg_surface(w.wmBase, w.surface);
+    xdg_surface_add_listener(w.xdgSurface, &xdgSurfaceListener, &w);
+    w.toplevel = xdg_surface_get_toplevel(w.xdgSurface);
+    xdg_toplevel_add_listener(w.toplevel, &toplevelListener, &w);
+    xdg_toplevel_set_title(w.toplevel, "wlwitness");
+    xdg_toplevel_set_app_id(w.toplevel, "tidymote-wlwitness");
+    xdg_toplevel_set_fullscreen(w.toplevel, w.target.output);
+    wl_surface_commit(w.surface);
+
+    while (wl_display_dispatch(w.display) != -1) {
+    }
+    return 0;
+}
