@@ -41,7 +41,7 @@ private slots:
 
         const QByteArray usage = "Usage: ";
         const QByteArray version = "Tidymote " TIDYMOTE_VERSION " (" TIDYMOTE_BUILD ")\n";
-        const QByteArray noDisplay = "tidymote: no X11 display";
+        const QByteArray noDisplay = "tidymote: no display";
         QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QByteArray();
         QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QByteArray();
         QTest::newRow("help wins over a URL")

@@ -63,14 +63,18 @@ int main(int argc, char* argv[]) {
     AppSettings::registerDefaults();
 
     // Qt aborts without a display; say so plainly instead.
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        sayOnStandardError("no X11 display (DISPLAY is not set); Tidymote needs an X11 session");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+        sayOnStandardError("no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                           "Tidymote needs a desktop session");
         return EXIT_FAILURE;
     }
-    // Input can only be blocked through X11: under a Wayland session the app runs through
-    // XWayland, where the trust check then reports that it cannot lock.
+    // The windows use X11 where there is an X server (XEmbed trays, measured window
+    // placement), Wayland otherwise. Either way a Wayland session is locked through the
+    // compositor, on a connection of the lock's own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
 
     QApplication app(argc, argv);
     // Lets the desktop match the app's windows to its desktop file.
