@@ -155,11 +155,14 @@ void LockController::showWindows(LockMode mode) {
     card_->layout()->activate();
     // Placed before it shows, so it never shows where the last lock had it.
     layOut();
-    card_->setWindowOpacity(0);
+    const bool fades = surface_->showsCardAsWindow();
+    if (fades)
+        card_->setWindowOpacity(0);
     // Where the pointer is blocked, nothing but the covers and the card may show: windows
     // that other programs open meanwhile stay below them.
     surface_->show(card_.get(), mode.blacksOutScreens(), mode.blocksPointer());
-    fadeInCard();
+    if (fades)
+        fadeInCard();
 }
 
 void LockController::fadeInCard() {

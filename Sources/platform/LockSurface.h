@@ -55,6 +55,9 @@ public:
 
     virtual std::vector<Cover> covers() const = 0;
 
+    // Whether the card shows as a window of its own, whose opacity can fade it in.
+    virtual bool showsCardAsWindow() const { return true; }
+
     // Where the pointer is, in global coordinates, where only the surface knows it (the
     // compositor tells a client about the pointer over its own surfaces only). Empty: ask
     // the window system as usual.

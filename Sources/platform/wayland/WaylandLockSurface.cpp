@@ -189,6 +189,8 @@ public:
 
     std::optional<QPointF> pointer() const override { return pointer_; }
 
+    bool showsCardAsWindow() const override { return false; }
+
 private:
     // What the blocker owns: destroying it gives the input back.
     class Tap final : public EventTap {
