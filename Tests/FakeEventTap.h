@@ -40,6 +40,18 @@ public:
         };
     }
 
+    // Taps that hold no input and see no event: a lock with everything but the grab.
+    static EventTapFactory inert() {
+        struct Inert : EventTap {
+            void setEnabled(bool enabled) override { enabled_ = enabled; }
+            bool isEnabled() const override { return enabled_; }
+            bool enabled_ = true;
+        };
+        return [](std::uint64_t, EventTap::Callback) -> std::unique_ptr<EventTap> {
+            return std::make_unique<Inert>();
+        };
+    }
+
     // Every tap created so far, oldest first; removed ones stay listed.
     const std::vector<std::shared_ptr<Tap>>& created() const { return taps_; }
 

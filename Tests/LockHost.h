@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QtTest>
 
@@ -64,6 +66,27 @@ public:
             QTest::qWait(10);
         }
         return false;
+    }
+
+    // A rectangle field of a state line ("unlock=x,y,w,h"), in global coordinates; null
+    // when the line has none.
+    static QRect field(const QString& state, const QString& name) {
+        const auto match = QRegularExpression(name + QStringLiteral("=(-?\\d+),(-?\\d+),(\\d+),(\\d+)"))
+                               .match(state);
+        return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                                        match.captured(3).toInt(), match.captured(4).toInt())
+                                : QRect();
+    }
+    // A number field of a state line ("keys=3"), or -1.
+    static int number(const QString& state, const QString& name) {
+        const auto match = QRegularExpression(name + QStringLiteral("=(\\d+)")).match(state);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    // Seconds left on the card's countdown in a state line, or -1.
+    static int secondsLeft(const QString& state) {
+        const auto match =
+            QRegularExpression(QStringLiteral("countdown=Unlocks by itself in (\\d+):(\\d\\d)$")).match(state);
+        return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
     }
 
     // The host's current state line (see lockhost.cpp).

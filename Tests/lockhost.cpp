@@ -17,6 +17,7 @@
 // End of input quits, finishing a running lock as the app does when it quits.
 
 #include "AppSettings.h"
+#include "FakeEventTap.h"
 #include "HoldButton.h"
 #include "CountdownLabel.h"
 #include "LockCard.h"
@@ -31,15 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NullTap : public EventTap {
-public:
-    void setEnabled(bool enabled) override { enabled_ = enabled; }
-    bool isEnabled() const override { return enabled_; }
-
-private:
-    bool enabled_ = true;
-};
 
 void say(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
@@ -83,9 +75,7 @@ int main(int argc, char* argv[]) {
 
     LockController::Services services;
     if (args.contains(QStringLiteral("--fake-tap"))) {
-        services.makeTap = [](std::uint64_t, EventTap::Callback) {
-            return std::unique_ptr<EventTap>(std::make_unique<NullTap>());
-        };
+        services.makeTap = FakeEventTaps::inert();
     }
     services.guarded = !args.contains(QStringLiteral("--unguarded"));
     LockController lock(std::move(services));

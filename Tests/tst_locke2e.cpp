@@ -2,7 +2,6 @@
 #include "Witness.h"
 #include "XInput.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 // Whole locks with the real X11 grab, operated the way a user does: through the pointer
@@ -13,21 +12,7 @@ class TestLockEndToEnd : public QObject {
 
     std::unique_ptr<LockHost> host_;
 
-    // A rectangle field of the host's state line ("unlock=x,y,w,h"), in global coordinates.
-    static QRect field(const QString& state, const QString& name) {
-        const auto match = QRegularExpression(name + QStringLiteral("=(-?\\d+),(-?\\d+),(\\d+),(\\d+)"))
-                               .match(state);
-        return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(),
-                                        match.captured(3).toInt(), match.captured(4).toInt())
-                                : QRect();
-    }
 
-    // Seconds left on the card's countdown, or -1.
-    static int secondsLeft(const QString& state) {
-        const auto match = QRegularExpression(QStringLiteral("countdown=Unlocks by itself in (\\d+):(\\d\\d)$"))
-                               .match(state);
-        return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
-    }
 
     // Starts a lock and answers the host's state once the card is on screen.
     QString startLock(const QString& mode) {
@@ -73,7 +58,7 @@ private slots:
         QFETCH(bool, letGoEarly);
         const QString state = startLock(mode);
         QVERIFY2(state.contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
-        const QPoint unlock = field(state, QStringLiteral("unlock")).center();
+        const QPoint unlock = LockHost::field(state, QStringLiteral("unlock")).center();
         QVERIFY(XInput::moveTo(unlock));
         QElapsedTimer held;
         if (letGoEarly) {
@@ -98,10 +83,10 @@ private slots:
     void addAMinute_worksThroughThePointerGrab() {
         const QString state = startLock(QStringLiteral("screen"));
         QVERIFY2(state.contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
-        const int before = secondsLeft(state);
+        const int before = LockHost::secondsLeft(state);
         QVERIFY(before > 100);
-        QVERIFY(XInput::click(field(state, QStringLiteral("add")).center()));
-        QTRY_VERIFY_WITH_TIMEOUT(secondsLeft(host_->state()) >= before + 50, LockHost::deadline);
+        QVERIFY(XInput::click(LockHost::field(state, QStringLiteral("add")).center()));
+        QTRY_VERIFY_WITH_TIMEOUT(LockHost::secondsLeft(host_->state()) >= before + 50, LockHost::deadline);
         QVERIFY(host_->state().contains(QStringLiteral("locked=1")));
     }
 
@@ -122,7 +107,7 @@ private slots:
         QCOMPARE(witness.keyPresses(), 0);
         QCOMPARE(witness.keyReleases(), 0);
 
-        QVERIFY(XInput::click(field(state, QStringLiteral("unlock")).center()));
+        QVERIFY(XInput::click(LockHost::field(state, QStringLiteral("unlock")).center()));
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
         QTRY_VERIFY_WITH_TIMEOUT(host_->errors().contains(QStringLiteral("lock finished: unlocked")),
                                  LockHost::deadline);
@@ -149,8 +134,8 @@ private slots:
         const QString state = startLock(QStringLiteral("screen"));
         QVERIFY2(state.contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
         QCOMPARE(host_->errors().contains(QStringLiteral("blocking input: screen")), !withoutTap);
-        QVERIFY(!field(state, QStringLiteral("blackouts")).isEmpty());
-        QVERIFY(XInput::click(field(state, QStringLiteral("unlock")).center()));
+        QVERIFY(!LockHost::field(state, QStringLiteral("blackouts")).isEmpty());
+        QVERIFY(XInput::click(LockHost::field(state, QStringLiteral("unlock")).center()));
         if (withoutTap) {
             QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
             QTRY_VERIFY_WITH_TIMEOUT(host_->errors().contains(QStringLiteral("lock finished: unlocked")),
@@ -165,7 +150,7 @@ private slots:
     void screenLock_plainClickOnUnlockDoesNothing() {
         const QString state = startLock(QStringLiteral("screen"));
         QVERIFY2(state.contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
-        QVERIFY(XInput::click(field(state, QStringLiteral("unlock")).center()));
+        QVERIFY(XInput::click(LockHost::field(state, QStringLiteral("unlock")).center()));
         QTest::qWait(500);
         QVERIFY(host_->state().contains(QStringLiteral("locked=1")));
     }

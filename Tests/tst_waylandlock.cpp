@@ -2,7 +2,6 @@
 #include "WaylandInput.h"
 #include "WaylandWitness.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 // Whole locks on a Wayland compositor with a layer shell, in the private headless session
@@ -14,23 +13,8 @@ class TestWaylandLock : public QObject {
 
     std::unique_ptr<LockHost> host_;
 
-    static QRect field(const QString& state, const QString& name) {
-        const auto match = QRegularExpression(name + QStringLiteral("=(-?\\d+),(-?\\d+),(\\d+),(\\d+)"))
-                               .match(state);
-        return match.hasMatch() ? QRect(match.captured(1).toInt(), match.captured(2).toInt(),
-                                        match.captured(3).toInt(), match.captured(4).toInt())
-                                : QRect();
-    }
-    static int number(const QString& state, const QString& name) {
-        const auto match = QRegularExpression(name + QStringLiteral("=(\\d+)")).match(state);
-        return match.hasMatch() ? match.captured(1).toInt() : -1;
-    }
-    static int secondsLeft(const QString& state) {
-        const auto match = QRegularExpression(QStringLiteral("Unlocks by itself in (\\d+):(\\d\\d)$")).match(state);
-        return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
-    }
     bool keysCaught(int count) {
-        return QTest::qWaitFor([&] { return number(host_->state(), QStringLiteral("keys")) >= count; },
+        return QTest::qWaitFor([&] { return LockHost::number(host_->state(), QStringLiteral("keys")) >= count; },
                                WaylandInput::deadline);
     }
     static bool isBlack(const QImage& shot, QPoint at) {
@@ -61,7 +45,7 @@ private slots:
         host_->send(QStringLiteral("lock ") + mode);
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
         const QString state = host_->state();
-        const QRect card = field(state, QStringLiteral("card"));
+        const QRect card = LockHost::field(state, QStringLiteral("card"));
         QVERIFY(QRect(0, 0, 1280, 800).contains(card));
 
         // Every key is caught, none leaks, desktop shortcuts included.
@@ -95,19 +79,19 @@ private slots:
         }
 
         // "Add a minute" where the card shows it.
-        const int before = secondsLeft(host_->state());
-        QVERIFY(WaylandInput::click(field(state, QStringLiteral("add")).center()));
-        QTRY_VERIFY_WITH_TIMEOUT(secondsLeft(host_->state()) > before + 30, WaylandInput::deadline);
+        const int before = LockHost::secondsLeft(host_->state());
+        QVERIFY(WaylandInput::click(LockHost::field(state, QStringLiteral("add")).center()));
+        QTRY_VERIFY_WITH_TIMEOUT(LockHost::secondsLeft(host_->state()) > before + 30, WaylandInput::deadline);
 
         // Unlock: a click in the keyboard lock; in the others a hold, which a short one
         // does not complete.
-        const QPoint unlock = field(state, QStringLiteral("unlock")).center();
+        const QPoint unlock = LockHost::field(state, QStringLiteral("unlock")).center();
         if (blocksPointer) {
             QVERIFY(WaylandInput::press(unlock));
             QTest::qWait(1'000);
             QVERIFY(WaylandInput::release(unlock));
             QTest::qWait(300);
-            QCOMPARE(number(host_->state(), QStringLiteral("locked")), 1);
+            QCOMPARE(LockHost::number(host_->state(), QStringLiteral("locked")), 1);
             QVERIFY(WaylandInput::press(unlock));
             QVERIFY(host_->waitFor(QStringLiteral("changed locked=0"), 5'000));
             QVERIFY(WaylandInput::release(unlock));

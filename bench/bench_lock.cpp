@@ -6,6 +6,7 @@
 // The real X11 grab is used where the session offers one; otherwise the figures say so.
 
 #include "AppSettings.h"
+#include "FakeEventTap.h"
 #include "LockCard.h"
 #include "LockController.h"
 
@@ -23,12 +24,6 @@
 #include <vector>
 
 namespace {
-
-class NullTap : public EventTap {
-public:
-    void setEnabled(bool) override {}
-    bool isEnabled() const override { return true; }
-};
 
 double processCpuSeconds() {
     timespec t{};
@@ -73,9 +68,7 @@ int main(int argc, char* argv[]) {
         realGrab = probe != nullptr;
     }
     if (!realGrab) {
-        services.makeTap = [](std::uint64_t, EventTap::Callback) {
-            return std::unique_ptr<EventTap>(std::make_unique<NullTap>());
-        };
+        services.makeTap = FakeEventTaps::inert();
     }
     LockController lock(std::move(services));
     std::printf("input grab: %s\n", realGrab ? "real X11 grab" : "NONE (no X11 tap in this build)");

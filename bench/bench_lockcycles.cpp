@@ -9,6 +9,7 @@
 
 #include "AppDelegate.h"
 #include "AppSettings.h"
+#include "FakeEventTap.h"
 #include "LockController.h"
 #include "Symbols.h"
 
@@ -22,15 +23,6 @@
 #include <malloc.h>
 
 namespace {
-
-class NullTap : public EventTap {
-public:
-    void setEnabled(bool enabled) override { enabled_ = enabled; }
-    bool isEnabled() const override { return enabled_; }
-
-private:
-    bool enabled_ = true;
-};
 
 constexpr int cycles = 200;
 constexpr int settled = 20;
@@ -71,9 +63,7 @@ int main(int argc, char* argv[]) {
     services.isTrusted = [] { return true; };
     services.makeLockController = [] {
         LockController::Services lockServices;
-        lockServices.makeTap = [](std::uint64_t, EventTap::Callback) {
-            return std::unique_ptr<EventTap>(std::make_unique<NullTap>());
-        };
+        lockServices.makeTap = FakeEventTaps::inert();
         lockServices.guarded = false;
         return std::make_unique<LockController>(std::move(lockServices));
     };

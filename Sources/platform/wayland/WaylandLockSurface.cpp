@@ -134,7 +134,6 @@ public:
             release();
             return nullptr;
         }
-        everHeld_ = true;
         notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
         QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
         // Requests made from anywhere (a render from a timer) leave before the loop sleeps.
@@ -177,6 +176,7 @@ public:
         render();
     }
 
+    // Outputs are covered as the compositor announces them.
     void coverNewScreens() override {}
 
     std::vector<Cover> covers() const override {
@@ -744,7 +744,6 @@ private:
     std::uint64_t mask_ = 0;
     EventTap::Callback judge_;
     bool holding_ = false;
-    bool everHeld_ = false;
     bool black_ = false;
     wl_surface* keyboardFocus_ = nullptr;
     wl_surface* pointerFocus_ = nullptr;

@@ -115,11 +115,8 @@ private:
 } // namespace
 
 std::unique_ptr<StackingGuard> createStackingGuard(StackingGuard::Windows windows) {
-    xcb_connection_t* connection = Xcb::connection();
-    if (!connection)
+    const std::optional<Xcb::Display> display = Xcb::display();
+    if (!display)
         return nullptr;
-    const xcb_window_t root = Xcb::rootWindow(connection);
-    if (root == XCB_WINDOW_NONE)
-        return nullptr;
-    return std::make_unique<X11StackingGuard>(connection, root, std::move(windows));
+    return std::make_unique<X11StackingGuard>(display->connection, display->root, std::move(windows));
 }

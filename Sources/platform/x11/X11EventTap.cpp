@@ -151,15 +151,12 @@ public:
         // every key: refuse rather than claim a lock we do not hold.
         if (isWaylandSession())
             return nullptr;
-        xcb_connection_t* connection = Xcb::connection();
-        if (!connection)
-            return nullptr;
-        const xcb_window_t root = Xcb::rootWindow(connection);
-        if (root == XCB_WINDOW_NONE)
+        const std::optional<Xcb::Display> display = Xcb::display();
+        if (!display)
             return nullptr;
 
         std::unique_ptr<X11EventTap> tap(
-            new X11EventTap(connection, root, mask, std::move(callback)));
+            new X11EventTap(display->connection, display->root, mask, std::move(callback)));
         if (!tap->grabWaiting())
             return nullptr;
         return tap;

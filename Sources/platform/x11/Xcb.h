@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace Xcb {
 
@@ -39,6 +40,22 @@ inline xcb_window_t rootWindow(xcb_connection_t* connection) {
     for (int i = 0; i < screen && it.rem > 1; ++i)
         xcb_screen_next(&it);
     return it.data ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+struct Display {
+    xcb_connection_t* connection;
+    xcb_window_t root;
+};
+
+// Qt's connection with its root window; nothing where there is no usable X connection.
+inline std::optional<Display> display() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return std::nullopt;
+    const xcb_window_t root = rootWindow(c);
+    if (root == XCB_WINDOW_NONE)
+        return std::nullopt;
+    return Display{c, root};
 }
 
 } // namespace Xcb
