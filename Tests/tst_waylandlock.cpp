@@ -108,6 +108,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 4, WaylandInput::deadline);
     }
 
+    // Qt may run on the session's X server (XWayland) while the lock holds the input through
+    // the compositor itself. Where the compositor cannot be reached, a grab on that X server
+    // must not pass for a lock: native Wayland windows would still get every key.
+    void qtOnXWayland_locksOnlyThroughTheCompositor_data() {
+        QTest::addColumn<bool>("compositorReachable");
+        QTest::newRow("compositor reachable") << true;
+        QTest::newRow("only the X server") << false;
+    }
+    void qtOnXWayland_locksOnlyThroughTheCompositor() {
+        QFETCH(bool, compositorReachable);
+        // Rootless: it shows no window of its own that could take the keyboard.
+        QProcess xwayland;
+        xwayland.start(QStringLiteral("Xwayland"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                    QStringLiteral("-noreset"), QStringLiteral("-rootless")});
+        QVERIFY(xwayland.waitForReadyRead(WaylandInput::deadline));
+        const QString display = QLatin1Char(':') + QString::fromLatin1(xwayland.readLine().trimmed());
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+
+        // Nothing in the environment says Wayland: the X server itself gives it away.
+        host_ = std::make_unique<LockHost>();
+        QVERIFY(host_->start({}, {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY=") + display,
+                                  QStringLiteral("XDG_SESSION_TYPE="),
+                                  QStringLiteral("WAYLAND_DISPLAY=")
+                                      + (compositorReachable ? qEnvironmentVariable("WAYLAND_DISPLAY")
+                                                             : QString())}));
+        host_->send(QStringLiteral("lock keyboard"));
+        const bool locked = host_->state().contains(QStringLiteral("locked=1"));
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        if (compositorReachable) {
+            QVERIFY2(locked, qPrintable(host_->errors()));
+            QVERIFY2(keysCaught(10), qPrintable(host_->state() + QLatin1Char('\n') + host_->errors()));
+            QCOMPARE(witness.keyPresses(), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 10, WaylandInput::deadline);
+            QVERIFY(host_->state().contains(QStringLiteral("locked=0")));
+            QVERIFY2(host_->errors().contains(QStringLiteral("event tap could not be created")),
+                     qPrintable(host_->errors()));
+        }
+        host_.reset();
+        xwayland.terminate();
+        QVERIFY(xwayland.waitForFinished(WaylandInput::deadline));
+    }
+
     // A window that opens during a lock gets none of the keys.
     void windowOpenedDuringLock_getsNoKeys() {
         host_->send(QStringLiteral("lock keyboard"));

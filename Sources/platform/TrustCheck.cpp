@@ -1,13 +1,14 @@
 #include "TrustCheck.h"
 
 #include "LockSurfaceBackends.h"
+#include "WindowSystem.h"
 
 #include <QByteArray>
 #include <QtGlobal>
 
 bool isWaylandSession() {
     return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || qgetenv("XDG_SESSION_TYPE") == "wayland";
+           || qgetenv("XDG_SESSION_TYPE") == "wayland" || WindowSystem::isXWayland();
 }
 
 bool isInputBlockingTrusted() {

@@ -7,5 +7,5 @@
 // does not hold.
 bool isInputBlockingTrusted();
 
-// True when the environment names a Wayland session.
+// True when the environment names a Wayland session, or the X server is XWayland.
 bool isWaylandSession();

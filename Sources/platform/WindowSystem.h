@@ -17,6 +17,11 @@ void flush();
 // is behind them. Without one, transparent pixels show as black.
 bool isCompositing();
 
+// Whether the X server is XWayland (it lists the XWAYLAND extension): the X display of a
+// Wayland session, whatever the environment says. Asked of Qt's connection, or of one of
+// its own before Qt has one; false without an X server.
+bool isXWayland();
+
 // The raw value of the XSETTINGS manager's settings property (the desktop's shared
 // preferences on X11); empty when no settings manager runs.
 QByteArray xsettings();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -49,6 +50,41 @@ xcb_window_t selectionOwner(xcb_connection_t* c, const QByteArray& selection) {
     return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+// XWayland 23.1 and later list an extension of their own; the earlier ones show only in
+// the names of their RandR outputs, XWAYLAND0, XWAYLAND1 and on.
+bool servesWayland(xcb_connection_t* c) {
+    const char extension[] = "XWAYLAND";
+    std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)> listed(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof extension - 1, extension), nullptr),
+        &std::free);
+    if (listed && listed->present)
+        return true;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return false;
+    std::unique_ptr<xcb_randr_get_screen_resources_current_reply_t, decltype(&std::free)> resources(
+        xcb_randr_get_screen_resources_current_reply(
+            c, xcb_randr_get_screen_resources_current(c, screen->root), nullptr),
+        &std::free);
+    if (!resources)
+        return false;
+    const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<xcb_randr_get_output_info_reply_t, decltype(&std::free)> info(
+            xcb_randr_get_output_info_reply(
+                c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr),
+            &std::free);
+        if (!info)
+            continue;
+        const QByteArray name(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                              xcb_randr_get_output_info_name_length(info.get()));
+        if (name.startsWith("XWAYLAND"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace WindowSystem {
@@ -65,6 +101,21 @@ bool isCompositing() {
     // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
     return selectionOwner(c, "_NET_WM_CM_S" + QByteArray::number(screenNumber()))
            != XCB_WINDOW_NONE;
+}
+
+bool isXWayland() {
+    // The server behind DISPLAY does not change while the app runs.
+    static const bool answer = [] {
+        if (xcb_connection_t* c = connection())
+            return servesWayland(c);
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return false;
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const bool xwayland = !xcb_connection_has_error(c) && servesWayland(c);
+        xcb_disconnect(c);
+        return xwayland;
+    }();
+    return answer;
 }
 
 QByteArray xsettings() {
