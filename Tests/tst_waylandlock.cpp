@@ -152,6 +152,37 @@ private slots:
         QVERIFY(xwayland.waitForFinished(WaylandInput::deadline));
     }
 
+    // An output that comes during a screen lock is covered black at once. (The output stays
+    // for the rest of the session: sway 1.7 can add one but not take it away.)
+    void screenLock_coversOutputsThatCome() {
+        if (WaylandInput::compositor() != QLatin1String("sway"))
+            QSKIP("only sway can add an output to a running headless session");
+        const auto sway = [](const QStringList& arguments) {
+            QProcess swaymsg;
+            swaymsg.start(QStringLiteral("swaymsg"), arguments);
+            return swaymsg.waitForFinished(WaylandInput::deadline) && swaymsg.exitCode() == 0;
+        };
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock screen"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+
+        QVERIFY(sway({QStringLiteral("create_output")}));
+        QList<QRect> outputs;
+        QTRY_COMPARE_WITH_TIMEOUT((outputs = WaylandInput::outputs()).size(), 3, WaylandInput::deadline);
+        const QRect added = outputs.last();
+        QTRY_VERIFY_WITH_TIMEOUT(isBlack(WaylandInput::screenshot(), added.center()), WaylandInput::deadline);
+        const auto blackouts = [this] {
+            return host_->state().section(QStringLiteral("blackouts="), 1).section(QLatin1Char(' '), 0, 0);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(blackouts().split(QLatin1Char(';')).size(), 3, WaylandInput::deadline);
+
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QVERIFY(keysCaught(10));
+        QCOMPARE(witness.keyPresses(), 0);
+        QCOMPARE(LockHost::number(host_->state(), QStringLiteral("locked")), 1);
+    }
+
     // A window that opens during a lock gets none of the keys.
     void windowOpenedDuringLock_getsNoKeys() {
         host_->send(QStringLiteral("lock keyboard"));
