@@ -4,6 +4,8 @@
 #include "CountdownLabel.h"
 #include "LockCard.h"
 #include "LockController.h"
+#include "LockLostNotice.h"
+#include "LockSurfaceBackends.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -24,6 +26,7 @@
 //   drift:<pts>  pointer this far right of the Unlock button, at mid-height
 //   key          a typed key              add              "Add a minute" clicked
 //   unlock       an accessibility press on Unlock
+//   lost         the window system takes the input away
 class TestLockController : public QObject {
     Q_OBJECT
 
@@ -68,13 +71,19 @@ class TestLockController : public QObject {
         int asked = 0;
         int changes = 0;
         FakeEventTaps taps;
+        // The running lock's.
+        LockSurface* surface = nullptr;
         std::unique_ptr<LockController> controller;
 
         Rig() {
             LockController::Services services;
             services.clock = [this] { return now; };
             services.pointer = [this] { return pointer; };
-            services.makeTap = taps.factory();
+            services.makeSurface = [this] {
+                auto made = createX11LockSurface(taps.factory());
+                surface = made.get();
+                return made;
+            };
             services.guarded = false;
             controller = std::make_unique<LockController>(std::move(services));
             controller->canStart = [this](LockMode) {
@@ -118,6 +127,10 @@ class TestLockController : public QObject {
                 controller->card()->addTimeButton->accessibilityPerformPress();
             } else if (step == QLatin1String("unlock")) {
                 controller->card()->unlockButton->accessibilityPerformPress();
+            } else if (step == QLatin1String("lost")) {
+                QVERIFY(surface && surface->onLost);
+                surface->onLost();
+                QCoreApplication::processEvents();
             } else {
                 QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
             }
@@ -204,6 +217,10 @@ private slots:
         QTest::newRow("Add a minute at 15:00 changes nothing")
             << script("lock:keyboard add*13 add") << QStringList{"blocking input: keyboard"} << 1
             << 1 << "keyboard" << "Unlocks by itself in 15:00" << 0;
+        QTest::newRow("the window system takes the input away")
+            << script("lock:screen +10 tick lost")
+            << QStringList{"blocking input: screen", "input unblocked", "lock finished: input lost"}
+            << 1 << 2 << none << none << 0;
         QTest::newRow("Add a minute while idle does nothing")
             << script("lock:keyboard finish:unlocked add")
             << QStringList{"blocking input: keyboard", "input unblocked", "lock finished: unlocked"}
@@ -294,6 +311,32 @@ private slots:
         rig.run(QStringLiteral("lock:keyboard"));
         QCOMPARE(rig.controller->keysCaught(), 0);
         QCOMPARE(rig.controller->card()->caught->text(), QStringLiteral(" "));
+    }
+
+    // A lock the window system took away says so where its card was, until OK or a few
+    // seconds later; the next lock takes it away.
+    void lostLock_noticeShowsWhereTheCardWas() {
+        LogCapture capture;
+        Rig rig;
+        rig.pointer = QPointF(100, 100);
+        rig.run(QStringLiteral("lock:keyboard"));
+        const QRect card = rig.controller->card()->geometry();
+        QCOMPARE(rig.controller->lostNotice(), nullptr);
+        rig.run(QStringLiteral("lost"));
+        LockLostNotice* notice = rig.controller->lostNotice();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(notice->geometry().center(), card.center());
+        QCOMPARE(notice->headline->text(), QStringLiteral("Keys are no longer blocked"));
+        QVERIFY(notice->okButton->accessibilityPerformPress());
+        QVERIFY(!notice->isVisible());
+
+        rig.run(QStringLiteral("lock:screen"));
+        rig.run(QStringLiteral("lost"));
+        QVERIFY(notice->isVisible());
+        rig.run(QStringLiteral("lock:keyboard"));
+        QVERIFY(!notice->isVisible());
+        rig.run(QStringLiteral("lost"));
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), LockLostNotice::showMilliseconds + 2000);
     }
 
     // The hit areas the blocker tests against are where the buttons really are.

@@ -2,17 +2,11 @@
 
 #include "CountdownLabel.h"
 #include "HoldButton.h"
-#include "WindowSystem.h"
 #include "ScreenCoordinates.h"
 #include "Symbols.h"
 
-#include <QApplication>
-#include <QBitmap>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -20,56 +14,15 @@ namespace {
 
 constexpr int iconSize = 44;
 
-template <typename Label = QLabel>
-Label* makeLabel(int pixelSize, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new Label(parent);
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAlignment(Qt::AlignHCenter);
-    return label;
-}
-
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 } // namespace
 
-QColor LockCard::labelColor() { return QColor(255, 255, 255, 217); }
-QColor LockCard::secondaryLabelColor() { return QColor(235, 235, 245, 153); }
-QColor LockCard::tertiaryLabelColor() { return QColor(235, 235, 245, 77); }
-
-LockCard::LockCard()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                           | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      translucent_(WindowSystem::isCompositing()) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle(QStringLiteral("Tidymote"));
-    setFixedSize(width, height);
-    if (translucent_) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-        // No compositor: transparent corners would show black, so the window itself is
-        // cut to the rounded shape and painted opaque. The shape is one bit deep: a pixel
-        // belongs to the card when the smooth outline covers at least half of it.
-        QImage outline(width, height, QImage::Format_ARGB32_Premultiplied);
-        outline.fill(Qt::transparent);
-        QPainter painter(&outline);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(0, 0, width, height), cornerRadius, cornerRadius);
-        painter.fillPath(shape, Qt::black);
-        painter.end();
-        setMask(QBitmap::fromImage(outline.createAlphaMask()));
-    }
-
-    headline = makeLabel(20, QFont::DemiBold, labelColor(), this);
-    hint = makeLabel(13, QFont::Normal, secondaryLabelColor(), this);
-    countdown = makeLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor(), this);
-    caught = makeLabel(11, QFont::Normal, tertiaryLabelColor(), this);
+LockCard::LockCard() : DarkPanel(QSize(width, height)) {
+    headline = addLabel(20, QFont::DemiBold, labelColor());
+    hint = addLabel(13, QFont::Normal, secondaryLabelColor());
+    countdown = addLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor());
+    caught = addLabel(11, QFont::Normal, tertiaryLabelColor());
     unlockButton = new HoldButton(QStringLiteral("Unlock"), this);
     addTimeButton = new HoldButton(QStringLiteral("Add a minute"), this);
     addTimeButton->setProminent(false);
@@ -144,22 +97,6 @@ QRect LockCard::placement(const QScreen& screen, bool low) const {
 }
 
 QRectF LockCard::frame() const { return ScreenCoordinates::fromGlobal(QRectF(geometry())); }
-
-void LockCard::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    // The dark face of a heads-up panel: slightly see-through where a compositor can
-    // blend it, solid otherwise.
-    if (!translucent_) {
-        // The window's shape already rounds the corners; an outline drawn smooth inside
-        // it would blend its edge pixels with the light window background.
-        painter.fillRect(rect(), QColor(28, 28, 30));
-        return;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, QColor(28, 28, 30, 235));
-}
 
 void LockCard::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "DarkPanel.h"
 #include "LockSession.h"
 
 #include <QRectF>
-#include <QWidget>
 
 #include <functional>
 
@@ -16,16 +16,14 @@ class QScreen;
 // how to get out, the time left, the caught key presses and two buttons. It is passive:
 // its owner configures it, places it, writes the countdown and drives the hold fill.
 //
-// It bypasses the window manager so that it can stay above the blackout windows (which
-// bypass it too), shows on every desktop and never appears in a taskbar; it never takes
-// focus, so clicking it leaves the keyboard where it was.
-class LockCard : public QWidget {
+// Bypassing the window manager keeps it above the blackout windows (which bypass it too);
+// never taking focus, a click on it leaves the keyboard where it was.
+class LockCard : public DarkPanel {
     Q_OBJECT
 
 public:
     static constexpr int width = 380;
     static constexpr int height = 280;
-    static constexpr double cornerRadius = 20;
     // How far the bottom edge sits above the screen's bottom edge when placed low.
     static constexpr double lowMargin = 60;
 
@@ -57,16 +55,9 @@ public:
     // The card's frame in screen coordinates.
     QRectF frame() const;
 
-    // Colours of the dark face, for text of decreasing importance.
-    static QColor labelColor();
-    static QColor secondaryLabelColor();
-    static QColor tertiaryLabelColor();
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
     QLabel* icon_;
-    bool translucent_;
 };

@@ -4,6 +4,7 @@
 #include "CountdownLabel.h"
 #include "HoldButton.h"
 #include "LockCard.h"
+#include "LockLostNotice.h"
 #include "LockSurface.h"
 #include "Log.h"
 #include "MotionPreference.h"
@@ -102,9 +103,7 @@ void LockController::lock(LockMode mode) {
     surface_ = services_.makeSurface();
     if (surface_) {
         // Queued: the surface reports from inside its own event handling.
-        surface_->onLost = [this] {
-            QTimer::singleShot(0, this, [this] { finish("input lost"); });
-        };
+        surface_->onLost = [this] { QTimer::singleShot(0, this, &LockController::inputLost); };
     }
     if (!surface_ || (!withoutTap() && !blocker_.start(mode))) {
         surface_.reset();
@@ -115,6 +114,8 @@ void LockController::lock(LockMode mode) {
         return;
     }
 
+    if (lostNotice_)
+        lostNotice_->hide();
     const double now = services_.clock();
     session_ = LockSession(mode, double(AppSettings::lockLength()), now);
     // The card goes where the user is looking: the screen that holds the pointer now.
@@ -277,6 +278,16 @@ void LockController::addMinute() {
     if (services_.guarded)
         guardian_.guard(session_->endsAt - now);
     tick();
+}
+
+void LockController::inputLost() {
+    if (!session_)
+        return;
+    const QRect cardFrame = card_ ? card_->geometry() : QRect();
+    finish("input lost");
+    if (!lostNotice_)
+        lostNotice_ = std::make_unique<LockLostNotice>();
+    lostNotice_->showCentredOn(cardFrame);
 }
 
 void LockController::finish(std::string_view reason) {

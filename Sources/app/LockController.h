@@ -19,12 +19,14 @@
 #include <vector>
 
 class LockCard;
+class LockLostNotice;
 class QTimer;
 class QVariantAnimation;
 
 // Runs a lock from its start to its end: asks whether it may start, blocks the input,
 // shows the card (and in the screen mode covers every screen), counts down thirty times a
-// second, drives the press-and-hold unlock, and ends the lock for one of four reasons.
+// second, drives the press-and-hold unlock, and ends the lock for one of its reasons. When
+// the window system takes the input away, the lock ends at once and a notice says so.
 // Every lock, whoever asks for it, goes through lock().
 //
 // One per process, on the main thread. It owns the blocker, the card, the running lock's
@@ -80,6 +82,8 @@ public:
 
     // For tests and tools that look at what the controller shows.
     LockCard* card() const { return card_.get(); }
+    // The notice of the last lock the window system took away; null before the first.
+    LockLostNotice* lostNotice() const { return lostNotice_.get(); }
     // The running lock's covers; none while idle.
     std::vector<LockSurface::Cover> covers() const;
     const InputBlocker& blocker() const { return blocker_; }
@@ -99,11 +103,14 @@ private:
     QPointF pointer() const;
     void setHolding(bool down);
     void fadeInCard();
+    // Ends the lock whose input was taken away and tells the user where the card was.
+    void inputLost();
 
     Services services_;
     std::optional<LockSession> session_;
     InputBlocker blocker_;
     std::unique_ptr<LockCard> card_;
+    std::unique_ptr<LockLostNotice> lostNotice_;
     // The running lock's; declared after the card, so that it goes before it.
     std::unique_ptr<LockSurface> surface_;
     // The screen that held the pointer when the lock started.
