@@ -33,6 +33,9 @@ class TestAppDelegate : public QObject {
         int alertsShown = 0;
         int settingsOpened = 0;
         std::function<void()> duringAlert;
+        bool keyboardAlone = true;
+        bool keyboardAloneAnswer = true;
+        int keyboardAloneAlerts = 0;
         QList<LockMode> lockRequests;
         FakeEventTaps taps;
 
@@ -47,6 +50,11 @@ class TestAppDelegate : public QObject {
                 return alertAnswer;
             };
             s.openSystemSettings = [this] { ++settingsOpened; };
+            s.locksKeyboardAlone = [this] { return keyboardAlone; };
+            s.runKeyboardAloneAlert = [this] {
+                ++keyboardAloneAlerts;
+                return keyboardAloneAnswer;
+            };
             s.makeLockController = [this] {
                 LockController::Services services;
                 services.makeTap = taps.factory();
@@ -350,9 +358,82 @@ private slots:
         delegate.lock().finish("unlocked");
     }
 
+    // Where the keyboard cannot be locked alone, a keyboard lock offers the keyboard and
+    // the trackpad together; other locks go ahead as asked.
+    void keyboardLock_whereOnlyBothCanBeLocked_data() {
+        QTest::addColumn<bool>("keyboardAlone");
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("alerts");
+        QTest::addColumn<QString>("started"); // empty: none
+        QTest::newRow("the keyboard alone where it can be") << true << "keyboard" << true << 0 << "keyboard";
+        QTest::newRow("offered both, taken") << false << "keyboard" << true << 1 << "keyboardAndTrackpad";
+        QTest::newRow("offered both, cancelled") << false << "keyboard" << false << 1 << "";
+        QTest::newRow("the screen lock goes ahead") << false << "screen" << true << 0 << "screen";
+    }
+    void keyboardLock_whereOnlyBothCanBeLocked() {
+        QFETCH(bool, keyboardAlone);
+        QFETCH(QString, requested);
+        QFETCH(bool, answer);
+        QFETCH(int, alerts);
+        QFETCH(QString, started);
+        Fakes fakes;
+        fakes.trusted = true;
+        fakes.keyboardAlone = keyboardAlone;
+        fakes.keyboardAloneAnswer = answer;
+        AppDelegate delegate(fakes.services());
+        gate(delegate);
+
+        delegate.lock().lock(*LockMode::fromRawValue(requested.toStdString()));
+        QCoreApplication::processEvents();
+        QCOMPARE(fakes.keyboardAloneAlerts, alerts);
+        QCOMPARE(fakes.alertsShown, 0);
+        QCOMPARE(delegate.lock().isLocked(), !started.isEmpty());
+        if (!started.isEmpty())
+            QCOMPARE(QString::fromUtf8(delegate.lock().session()->mode.rawValue().data()), started);
+        delegate.lock().finish("unlocked");
+    }
+
+    void keyboardAloneAlert_saysWhyAndOffersBoth() {
+        Appearance::installStyle();
+        const std::unique_ptr<QMessageBox> alert = AppDelegate::makeKeyboardAloneAlert();
+        alert->show();
+        QVERIFY(QTest::qWaitForWindowExposed(alert.get()));
+        auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(message != nullptr);
+        QCOMPARE(message->text(), QStringLiteral("GNOME can't lock the keyboard alone"));
+        auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        QVERIFY(informative != nullptr);
+        QCOMPARE(informative->text(),
+                 QStringLiteral("On GNOME, Tidymote can lock the keyboard only together with the "
+                                "trackpad and mouse. Unlock stays on screen for you to press and hold."));
+        QCOMPARE(alert->defaultButton()->text(), QStringLiteral("Lock Keyboard and Trackpad"));
+        QStringList answers;
+        for (QAbstractButton* button : alert->buttons())
+            answers << button->text();
+        answers.sort();
+        QCOMPARE(answers, (QStringList{"Cancel", "Lock Keyboard and Trackpad"}));
+        verifyRoomyButtons(alert.get());
+    }
+
+    void permissionAlert_boldMessageOverThreeLinesAtMost_data() {
+        QTest::addColumn<SessionKind>("session");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("X11") << SessionKind::x11 << "Linux only lets an app block keys and clicks in an X11 session.";
+        QTest::newRow("GNOME") << SessionKind::gnome
+                               << "GNOME asks once whether Tidymote may block keys and shortcuts. Allow it "
+                                  "in the dialog, or turn it on in Settings > Apps > Tidymote, and Tidymote "
+                                  "will lock as soon as you do.";
+        QTest::newRow("another Wayland desktop")
+            << SessionKind::wayland
+            << "This desktop doesn't let apps block keys and clicks. Log in to an X11 session, KDE "
+               "Plasma or sway, and Tidymote will lock there.";
+    }
     void permissionAlert_boldMessageOverThreeLinesAtMost() {
+        QFETCH(SessionKind, session);
+        QFETCH(QString, start);
         Appearance::installStyle();  // as the app does at launch
-        const std::unique_ptr<QMessageBox> alert = AppDelegate::makePermissionAlert();
+        const std::unique_ptr<QMessageBox> alert = AppDelegate::makePermissionAlert(session);
         alert->show();
         QVERIFY(QTest::qWaitForWindowExposed(alert.get()));
 
@@ -362,7 +443,7 @@ private slots:
         QVERIFY(message->font().bold());
         auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(informative != nullptr);
-        QVERIFY(informative->text().startsWith(QStringLiteral("Linux only lets an app")));
+        QVERIFY2(informative->text().startsWith(start), qPrintable(informative->text()));
         // Laid out as the label lays it out, at its width.
         const QFontMetrics metrics = informative->fontMetrics();
         const QRect text = metrics.boundingRect(QRect(0, 0, informative->contentsRect().width(), 1 << 20),

@@ -109,8 +109,9 @@ private slots:
                  QStringLiteral("What happens when you open Tidymote from your apps menu or launcher. "
                                 "The tray icon offers every kind of lock whatever this is set to."));
         QCOMPARE(access->toolTip(),
-                 QStringLiteral("Linux only lets an app block keys and clicks in an X11 session. "
-                                "Tidymote uses this access for nothing else and never records what you type."));
+                 QStringLiteral("Tidymote blocks keys and clicks only while a lock runs, through your "
+                                "desktop's own controls. It uses this access for nothing else and never "
+                                "records what you type."));
 
         QVERIFY(XInput::click(opening));
         QTRY_VERIFY_WITH_TIMEOUT(opening->popover() && opening->popover()->isVisible(), XInput::deadline);

@@ -42,8 +42,8 @@ QString qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool runRealPermissionAlert(QPointer<QMessageBox>& alert) {
-    const std::unique_ptr<QMessageBox> box = AppDelegate::makePermissionAlert();
+// Runs `box` modally; true when the user chose its default button.
+bool runAlert(QPointer<QMessageBox>& alert, std::unique_ptr<QMessageBox> box) {
     const QAbstractButton* open = box->defaultButton();
     alert = box.get();
     box->show();
@@ -60,6 +60,7 @@ AppDelegate::Services AppDelegate::realServices() {
     services.isTrusted = isInputBlockingTrusted;
     services.clock = bootTimeNow;
     services.openSystemSettings = PermissionModel::openSystemSettings;
+    services.locksKeyboardAlone = canLockKeyboardAlone;
     services.makeLockController = [] { return std::make_unique<LockController>(); };
     services.makeUpdateController = [] { return std::make_unique<UpdateController>(); };
     services.withoutTap = [] { return LockController::withoutTap(); };
@@ -67,7 +68,41 @@ AppDelegate::Services AppDelegate::realServices() {
     return services;
 }
 
-std::unique_ptr<QMessageBox> AppDelegate::makePermissionAlert() {
+std::unique_ptr<QMessageBox> AppDelegate::makeKeyboardAloneAlert() {
+    auto box = std::make_unique<AlertBox>();
+    box->setWindowTitle(appName);
+    box->setIcon(QMessageBox::Information);
+    constexpr int textWidth = 64;
+    box->setMessage(QStringLiteral("GNOME can't lock the keyboard alone"),
+                    QStringLiteral("On GNOME, Tidymote can lock the keyboard only together with "
+                                   "the trackpad and mouse. Unlock stays on screen for you to "
+                                   "press and hold."),
+                    textWidth);
+    QPushButton* both = box->addButton(QStringLiteral("Lock Keyboard and Trackpad"),
+                                       QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(both);
+    return box;
+}
+
+QString AppDelegate::permissionAlertText(SessionKind session) {
+    switch (session) {
+    case SessionKind::x11:
+        break;
+    case SessionKind::gnome:
+        return QStringLiteral("GNOME asks once whether Tidymote may block keys and shortcuts. "
+                              "Allow it in the dialog, or turn it on in Settings > Apps > "
+                              "Tidymote, and Tidymote will lock as soon as you do.");
+    case SessionKind::wayland:
+        return QStringLiteral("This desktop doesn't let apps block keys and clicks. Log in to "
+                              "an X11 session, KDE Plasma or sway, and Tidymote will lock there.");
+    }
+    return QStringLiteral("Linux only lets an app block keys and clicks in an X11 session. "
+                          "Choose an X11 (Xorg) session when you log in, and Tidymote will "
+                          "lock there.");
+}
+
+std::unique_ptr<QMessageBox> AppDelegate::makePermissionAlert(SessionKind session) {
     auto box = std::make_unique<AlertBox>();
     box->setWindowTitle(appName);
     box->setIcon(QMessageBox::Warning);
@@ -75,10 +110,7 @@ std::unique_ptr<QMessageBox> AppDelegate::makePermissionAlert() {
     // three lines rather than five.
     constexpr int textWidth = 64;
     box->setMessage(QStringLiteral("Tidymote needs Accessibility access"),
-                    QStringLiteral("Linux only lets an app block keys and clicks in an X11 "
-                                   "session. Choose an X11 (Xorg) session when you log in, and "
-                                   "Tidymote will lock there."),
-                    textWidth);
+                    permissionAlertText(session), textWidth);
     QPushButton* open = box->addButton(PermissionModel::settingsActionTitle(),
                                        QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
@@ -205,9 +237,31 @@ bool AppDelegate::mayStart(LockMode mode) {
         askForPermission(mode);
         return false;
     }
+    if (mode == LockMode::keyboard && services_.locksKeyboardAlone && !services_.locksKeyboardAlone()
+        && !services_.withoutTap()) {
+        offerKeyboardAndTrackpad();
+        return false;
+    }
     if (welcome_)
         welcome_->window()->hide();
     return true;
+}
+
+void AppDelegate::offerKeyboardAndTrackpad() {
+    // One at a time: a second keyboard request while it is open only brings it forward.
+    if (keyboardAloneAlert_) {
+        keyboardAloneAlert_->raise();
+        keyboardAloneAlert_->activateWindow();
+        return;
+    }
+    if (keyboardAloneAlertOpen_)
+        return;
+    keyboardAloneAlertOpen_ = true;
+    const bool both = services_.runKeyboardAloneAlert ? services_.runKeyboardAloneAlert()
+                                                      : runAlert(keyboardAloneAlert_, makeKeyboardAloneAlert());
+    keyboardAloneAlertOpen_ = false;
+    if (both)
+        QTimer::singleShot(0, this, [this] { lock().lock(LockMode::keyboardAndTrackpad); });
 }
 
 void AppDelegate::askForPermission(LockMode mode) {
@@ -224,7 +278,7 @@ void AppDelegate::askForPermission(LockMode mode) {
 
     alertMode_ = mode;
     const bool open = services_.runPermissionAlert ? services_.runPermissionAlert()
-                                                   : runRealPermissionAlert(permissionAlert_);
+                                                   : runAlert(permissionAlert_, makePermissionAlert());
     const LockMode requested = *alertMode_;
     alertMode_.reset();
     if (!open)

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "LockSession.h"
+#include "TrustCheck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,11 @@ public:
         // that leads to the settings (PermissionModel::settingsActionTitle()).
         std::function<bool()> runPermissionAlert;
         std::function<void()> openSystemSettings;
+        // Whether the keyboard can be locked with the pointer left free (not on GNOME).
+        std::function<bool()> locksKeyboardAlone;
+        // Shows the alert a keyboard lock gets where only the keyboard and the pointer
+        // together can be locked; true when the user chose to lock both.
+        std::function<bool()> runKeyboardAloneAlert;
         std::function<std::unique_ptr<LockController>()> makeLockController;
         std::function<std::unique_ptr<UpdateController>()> makeUpdateController;
         // The no-tap test mode of the lock controller.
@@ -54,7 +60,12 @@ public:
 
     // The alert a refused lock shows, not yet shown. Its default button is the answer
     // that leads to the settings; the other one cancels.
-    static std::unique_ptr<QMessageBox> makePermissionAlert();
+    static std::unique_ptr<QMessageBox> makePermissionAlert(SessionKind session = sessionKind());
+    // Its informative text: why nothing can be locked now, and what helps.
+    static QString permissionAlertText(SessionKind session);
+    // The alert a keyboard lock gets where the keyboard cannot be locked alone. Its
+    // default button locks the keyboard and the trackpad; the other one cancels.
+    static std::unique_ptr<QMessageBox> makeKeyboardAloneAlert();
 
     // TIDYMOTE_DEBUG is exactly "1"; read once.
     static bool isDebugRun();
@@ -81,6 +92,9 @@ public:
 
     bool mayStart(LockMode mode);
     void askForPermission(LockMode mode);
+    // For a keyboard lock where the keyboard cannot be locked alone: offers to lock the
+    // keyboard and the trackpad instead.
+    void offerKeyboardAndTrackpad();
     void showWelcome();
     void showSettings(std::optional<SettingsTab> tab);
     void updateIcon();
@@ -123,5 +137,7 @@ private:
     // The permission alert while it is open, so a second refused request does not stack
     // another alert on top of it.
     QPointer<QMessageBox> permissionAlert_;
+    QPointer<QMessageBox> keyboardAloneAlert_;
+    bool keyboardAloneAlertOpen_ = false;
     std::optional<LockMode> alertMode_;
 };

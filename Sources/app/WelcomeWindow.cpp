@@ -135,8 +135,8 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
     connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });
     badge1_ = new StepBadge(1, panel);
     steps->addWidget(step(badge1_, QStringLiteral("Allow Accessibility access"),
-                          QStringLiteral("Linux only lets an app block keys and clicks in an X11 "
-                                         "session. Tidymote never records what you type."),
+                          QStringLiteral("Your desktop decides whether an app may block keys and "
+                                         "clicks. Tidymote never records what you type."),
                           allowActions));
 
     tryRow_ = new QWidget(panel);

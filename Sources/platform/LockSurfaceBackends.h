@@ -8,9 +8,12 @@
 std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap);
 
 #ifdef TIDYMOTE_WAYLAND
-// Covers of the compositor's layer shell on a connection of its own. Nothing when there is
-// no compositor to reach or it has no layer shell.
+// Covers of the compositor's layer shell, or fullscreen toplevels with shortcuts
+// inhibitors, on a connection of its own. Nothing when there is no compositor to reach or
+// it offers neither.
 std::unique_ptr<LockSurface> createWaylandLockSurface();
 // Whether the compositor offers what a lock needs.
 bool waylandCanHoldLocks();
+// Whether it can hold the keyboard while the pointer stays free (it has a layer shell).
+bool waylandHoldsKeyboardAlone();
 #endif

@@ -4,6 +4,7 @@
 #include "WindowSystem.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 bool isWaylandSession() {
@@ -20,4 +21,28 @@ bool isInputBlockingTrusted() {
 #endif
     }
     return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+bool canLockKeyboardAlone() {
+    if (isWaylandSession()) {
+#ifdef TIDYMOTE_WAYLAND
+        return waylandHoldsKeyboardAlone();
+#else
+        return false;
+#endif
+    }
+    return isInputBlockingTrusted();
+}
+
+SessionKind sessionKind() {
+    if (!isWaylandSession())
+        return SessionKind::x11;
+    if (qEnvironmentVariable("XDG_CURRENT_DESKTOP").contains(QLatin1String("GNOME"), Qt::CaseInsensitive))
+        return SessionKind::gnome;
+#ifdef TIDYMOTE_WAYLAND
+    // Covers that are fullscreen windows are what GNOME's compositor offers.
+    if (waylandCanHoldLocks() && !waylandHoldsKeyboardAlone())
+        return SessionKind::gnome;
+#endif
+    return SessionKind::wayland;
 }

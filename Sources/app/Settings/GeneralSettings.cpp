@@ -65,8 +65,8 @@ const QString lockLengthInfo = QStringLiteral(
     "Every lock ends by itself after this long, so you are never stuck. Add a minute on the "
     "lock card if you need longer.");
 const QString accessibilityInfo = QStringLiteral(
-    "Linux only lets an app block keys and clicks in an X11 session. Tidymote uses this "
-    "access for nothing else and never records what you type.");
+    "Tidymote blocks keys and clicks only while a lock runs, through your desktop's own "
+    "controls. It uses this access for nothing else and never records what you type.");
 
 // One group of rows of the grouped form: a rounded, lighter panel with a hairline between
 // its rows.

@@ -10,14 +10,21 @@
 // rendered into shared-memory buffers, and pointer events on it are handed to its buttons
 // once the judge lets them pass.
 //
-// A lock is held only once a cover has the keyboard. If the keyboard leaves every cover
-// and cannot be taken back, the lock is lost, and the owner hears of it.
+// Where the compositor has no layer shell (GNOME), the covers are fullscreen toplevels
+// instead, one per output. Those cannot leave the pointer to other apps, so only the
+// pointer-blocking locks are held there, and their hold on the keys rests on the shortcuts
+// inhibitors: one the user switched off (Super+Esc) loses the lock.
+//
+// A lock is held only once a cover has the keyboard (and there, an inhibitor is active).
+// If the keyboard leaves every cover and cannot be taken back, the lock is lost, and the
+// owner hears of it.
 #include "LockSurfaceBackends.h"
 
 #include "WlrLayerShell.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -46,6 +53,8 @@
 namespace {
 
 constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
+// What fullscreen covers call themselves: the desktop remembers permissions by this id.
+constexpr char appId[] = "io.tidymote.Tidymote";
 // The card is drawn at most this often: a burst of keys must not keep the event loop
 // from answering the compositor.
 constexpr int renderInterval = 16;
@@ -91,7 +100,12 @@ struct Output {
     QRect frame;
     wl_surface* surface = nullptr;
     zwlr_layer_surface_v1* layer = nullptr;
+    xdg_surface* shellSurface = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    // The size the last toplevel configure asked for, applied with its surface configure.
+    QSize pendingSize;
     zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
+    bool inhibiting = false;
     wp_viewport* viewport = nullptr;
     QSize size;
     bool configured = false;
@@ -112,11 +126,18 @@ public:
         // Globals first, then what the outputs say of themselves.
         for (int i = 0; i < 3; ++i)
             wl_display_roundtrip(display_);
-        return compositor_ && subcompositor_ && shm_ && seat_ && layerShell_;
+        return compositor_ && subcompositor_ && shm_ && seat_
+               && (layerShell_ || (wmBase_ && inhibitManager_));
     }
+
+    // Whether the keyboard alone can be locked: only covers of the layer shell can let the
+    // pointer through to other apps while they keep the keys.
+    bool holdsKeyboardAlone() const { return layerShell_ != nullptr; }
 
     std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
         if (!display_ || outputs_.empty())
+            return nullptr;
+        if (!holdsKeyboardAlone() && !(mask & pointerMask()))
             return nullptr;
         mask_ = mask;
         judge_ = std::move(judge);
@@ -126,11 +147,11 @@ public:
         wl_display_flush(display_);
         // The lock is held once a cover has the keyboard, and not before.
         const QDeadlineTimer deadline(keyboardPatience);
-        while (!keyboardFocus_ && !deadline.hasExpired()) {
+        while (!isHeld() && !deadline.hasExpired()) {
             if (!waitForEvents(deadline))
                 break;
         }
-        if (!keyboardFocus_) {
+        if (!isHeld()) {
             release();
             return nullptr;
         }
@@ -239,7 +260,7 @@ private:
         }
         // Judged after the whole batch: some compositors move the keyboard between our own
         // covers with a leave and an enter on every click.
-        if (holding_ && !keyboardFocus_)
+        if (holding_ && !isHeld())
             takeKeyboardBack();
         wl_display_flush(display_);
     }
@@ -247,6 +268,12 @@ private:
     // Some compositors let a click or a new window take the keyboard from an exclusive
     // layer surface; asking for exclusive interactivity again brings it back.
     void takeKeyboardBack() {
+        // A toplevel cannot ask for the keyboard back, and the user's own escape from the
+        // inhibitor is final.
+        if (!holdsKeyboardAlone()) {
+            lose();
+            return;
+        }
         for (Output& output : outputs_) {
             if (!output.layer)
                 continue;
@@ -266,6 +293,17 @@ private:
             lose();
     }
 
+    // Whether a cover has the keyboard, and where the covers are toplevels, holds the
+    // desktop's shortcuts too.
+    bool isHeld() const {
+        if (!keyboardFocus_)
+            return false;
+        if (holdsKeyboardAlone())
+            return true;
+        const auto* output = static_cast<const Output*>(wl_surface_get_user_data(keyboardFocus_));
+        return output && output->inhibiting;
+    }
+
     void lose() {
         if (!holding_)
             return;
@@ -279,6 +317,10 @@ private:
             return;
         output.surface = wl_compositor_create_surface(compositor_);
         wl_surface_set_user_data(output.surface, &output);
+        if (!layerShell_) {
+            makeFullscreenCover(output);
+            return;
+        }
         output.layer = zwlr_layer_shell_v1_get_layer_surface(
             layerShell_, output.surface, output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
             "tidymote-cover");
@@ -294,6 +336,23 @@ private:
         if (inhibitManager_)
             output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
                 inhibitManager_, output.surface, seat_);
+        if (viewporter_)
+            output.viewport = wp_viewporter_get_viewport(viewporter_, output.surface);
+        wl_surface_commit(output.surface);
+    }
+
+    void makeFullscreenCover(Output& output) {
+        output.shellSurface = xdg_wm_base_get_xdg_surface(wmBase_, output.surface);
+        xdg_surface_add_listener(output.shellSurface, &shellSurfaceListener, &output);
+        output.toplevel = xdg_surface_get_toplevel(output.shellSurface);
+        xdg_toplevel_add_listener(output.toplevel, &toplevelListener, &output);
+        xdg_toplevel_set_app_id(output.toplevel, appId);
+        xdg_toplevel_set_title(output.toplevel, "Tidymote");
+        xdg_toplevel_set_fullscreen(output.toplevel, output.output);
+        // Each cover needs its own: the one with the keyboard is whichever the desktop chose.
+        output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
+            inhibitManager_, output.surface, seat_);
+        zwp_keyboard_shortcuts_inhibitor_v1_add_listener(output.inhibitor, &inhibitorListener, &output);
         if (viewporter_)
             output.viewport = wp_viewporter_get_viewport(viewporter_, output.surface);
         wl_surface_commit(output.surface);
@@ -327,6 +386,10 @@ private:
             zwp_keyboard_shortcuts_inhibitor_v1_destroy(output.inhibitor);
         if (output.layer)
             zwlr_layer_surface_v1_destroy(output.layer);
+        if (output.toplevel)
+            xdg_toplevel_destroy(output.toplevel);
+        if (output.shellSurface)
+            xdg_surface_destroy(output.shellSurface);
         if (output.surface)
             wl_surface_destroy(output.surface);
         if (keyboardFocus_ == output.surface)
@@ -336,13 +399,20 @@ private:
         output.viewport = nullptr;
         output.inhibitor = nullptr;
         output.layer = nullptr;
+        output.toplevel = nullptr;
+        output.shellSurface = nullptr;
+        output.inhibiting = false;
         output.surface = nullptr;
         output.configured = false;
     }
 
     void configure(Output& output, std::uint32_t serial, int width, int height) {
-        zwlr_layer_surface_v1_ack_configure(output.layer, serial);
-        output.size = QSize(width, height);
+        if (output.layer)
+            zwlr_layer_surface_v1_ack_configure(output.layer, serial);
+        else
+            xdg_surface_ack_configure(output.shellSurface, serial);
+        // A toplevel left to choose its own size takes its output's.
+        output.size = width > 0 && height > 0 ? QSize(width, height) : output.frame.size();
         output.configured = true;
         paintCover(output);
         attachCard();
@@ -576,6 +646,9 @@ private:
             wl_seat_add_listener(self->seat_, &seatListener, self);
         } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
             self->layerShell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
+        } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+            self->wmBase_ = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
+            xdg_wm_base_add_listener(self->wmBase_, &wmBaseListener, self);
         } else if (std::strcmp(interface, zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) == 0) {
             self->inhibitManager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
                 bind(&zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
@@ -709,6 +782,24 @@ private:
         output->owner->destroyCover(*output);
     }
 
+    static void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+    static void shellSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
+        auto* output = static_cast<Output*>(data);
+        output->owner->configure(*output, serial, output->pendingSize.width(), output->pendingSize.height());
+    }
+    static void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                                  wl_array*) {
+        static_cast<Output*>(data)->pendingSize = QSize(width, height);
+    }
+    // A cover is not a window the user closes: Alt+F4 does nothing.
+    static void toplevelClose(void*, xdg_toplevel*) {}
+    static void inhibitorActive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
+        static_cast<Output*>(data)->inhibiting = true;
+    }
+    static void inhibitorInactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
+        static_cast<Output*>(data)->inhibiting = false;
+    }
+
     static void bufferRelease(void*, wl_buffer* buffer) { wl_buffer_destroy(buffer); }
 
     static constexpr wl_registry_listener registryListener{global, globalRemoved};
@@ -724,6 +815,12 @@ private:
         pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, nullptr};
     static constexpr zwlr_layer_surface_v1_listener layerListener{layerConfigure, layerClosed};
     static constexpr wl_buffer_listener bufferListener{bufferRelease};
+    static constexpr xdg_wm_base_listener wmBaseListener{ping};
+    static constexpr xdg_surface_listener shellSurfaceListener{shellSurfaceConfigure};
+    static constexpr xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr,
+                                                            nullptr};
+    static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener inhibitorListener{inhibitorActive,
+                                                                                   inhibitorInactive};
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -734,6 +831,7 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointerDevice_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
     zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitManager_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
     zxdg_output_manager_v1* outputManager_ = nullptr;
@@ -769,4 +867,9 @@ std::unique_ptr<LockSurface> createWaylandLockSurface() {
 
 bool waylandCanHoldLocks() {
     return WaylandLockSurface().connect();
+}
+
+bool waylandHoldsKeyboardAlone() {
+    WaylandLockSurface surface;
+    return surface.connect() && surface.holdsKeyboardAlone();
 }
