@@ -8,6 +8,7 @@
 #include "SettingsWindow.h"
 #include "ShortcutMenu.h"
 #include "StatusItemImages.h"
+#include "StatusNotifierHost.h"
 #include "Symbols.h"
 #include "TrustCheck.h"
 #include "UpdateController.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -122,27 +124,30 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The main menu's shortcuts belong to the windows that have them: the settings and
     // welcome controllers install them when they build their windows.
 
-    statusItem_ = new QSystemTrayIcon(this);
-    statusImages_ = new StatusItemImages(*statusItem_);
-    statusImages_->onColorChange = [this] { updateIcon(); };
-    connect(statusItem_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                // Left and right clicks alike; a double click has already sent its first
-                // click as a Trigger.
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-                    statusClicked();
-            });
-
     LockController& controller = lock();
     QPointer<AppDelegate> self(this);
     controller.canStart = [self](LockMode mode) { return self && self->mayStart(mode); };
     controller.onChange = [self] {
-        if (self)
+        if (self) {
             self->updateIcon();
+            self->refreshExportedMenu();
+        }
     };
 
-    updateIcon();
-    statusItem_->show();
+    // On Wayland the only tray is a StatusNotifier host, and Qt looks for one just once:
+    // without one yet, make the icon when a panel registers.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && !StatusNotifierHost::isRegistered()) {
+        Log::debug([] { return "no StatusNotifier host: the tray icon waits for a panel with a tray"; });
+        trayWait_ = new StatusNotifierHost(this);
+        trayWait_->onRegistered = [this] {
+            trayWait_->deleteLater();
+            trayWait_ = nullptr;
+            makeStatusItem();
+        };
+    } else {
+        makeStatusItem();
+    }
     updates_->start();
 
     const bool welcomeShown = AppSettings::defaults().boolean(AppSettings::Key::welcomeShown);
@@ -298,8 +303,51 @@ void AppDelegate::statusClicked() {
     menu->popup(QCursor::pos());
 }
 
+void AppDelegate::makeStatusItem() {
+    statusItem_ = new QSystemTrayIcon(this);
+    // Qt has just asked the same question to choose the tray.
+    const bool statusNotifier = StatusNotifierHost::isRegistered();
+    Log::debug([statusNotifier] {
+        return std::string("tray icon for ") + (statusNotifier ? "a StatusNotifier host" : "an XEmbed tray");
+    });
+    statusImages_ = new StatusItemImages(*statusItem_, statusNotifier);
+    statusImages_->onColorChange = [this] { updateIcon(); };
+    connect(statusItem_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // Left and right clicks alike; a double click has already sent its first
+                // click as a Trigger.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                    statusClicked();
+            });
+    // A StatusNotifier host shows the menu itself, from the copy it reads over D-Bus, and
+    // asks for it only through the menu's own object: the status menu is handed over,
+    // refilled each time the host is about to show it. An XEmbed tray gets none, as Qt
+    // would pop it up on a right click besides the one statusClicked opens.
+    if (statusNotifier) {
+        exportedMenu_ = std::make_unique<QMenu>();
+        connect(exportedMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshExportedMenu);
+        fillStatusMenu(*exportedMenu_);
+        statusItem_->setContextMenu(exportedMenu_.get());
+    }
+    updateIcon();
+    statusItem_->show();
+}
+
+void AppDelegate::refreshExportedMenu() {
+    if (!exportedMenu_)
+        return;
+    exportedMenu_->clear();
+    fillStatusMenu(*exportedMenu_);
+}
+
 QMenu* AppDelegate::makeStatusMenu() {
     auto* menu = new ShortcutMenu;
+    fillStatusMenu(*menu);
+    return menu;
+}
+
+void AppDelegate::fillStatusMenu(QMenu& menuToFill) {
+    QMenu* menu = &menuToFill;
     for (const LockMode mode : LockMode::allCases()) {
         QAction* item = menu->addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
         item->setData(qstring(mode.rawValue()));
@@ -329,7 +377,6 @@ QMenu* AppDelegate::makeStatusMenu() {
     QAction* quitItem = menu->addAction(QStringLiteral("Quit Tidymote"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quitItem, &QAction::triggered, this, &AppDelegate::quit);
-    return menu;
 }
 
 LockController& AppDelegate::lock() {

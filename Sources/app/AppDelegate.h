@@ -20,6 +20,7 @@ class QSystemTrayIcon;
 class QTimer;
 class SettingsWindowController;
 class StatusItemImages;
+class StatusNotifierHost;
 class UpdateController;
 class WelcomeWindowController;
 enum class SettingsTab;
@@ -89,6 +90,8 @@ public:
     void statusClicked();
     // The status menu as it would open now; the caller owns it.
     QMenu* makeStatusMenu();
+    // The status menu a StatusNotifier host shows itself, kept current; null on other trays.
+    QMenu* exportedStatusMenu() const { return exportedMenu_.get(); }
 
     LockController& lock();
     PermissionModel& permission() { return *permission_; }
@@ -102,6 +105,9 @@ public:
     bool isWaitingForPermission() const;
 
 private:
+    void makeStatusItem();
+    void fillStatusMenu(QMenu& menu);
+    void refreshExportedMenu();
     void lockFromMenu(const QString& rawValue);
     void checkForUpdates();
     void quit();
@@ -112,6 +118,9 @@ private:
     std::unique_ptr<LockController> lock_;
     QSystemTrayIcon* statusItem_ = nullptr;
     StatusItemImages* statusImages_ = nullptr;
+    std::unique_ptr<QMenu> exportedMenu_;
+    // Waits for a panel with a tray where the icon has nowhere to go yet.
+    StatusNotifierHost* trayWait_ = nullptr;
     std::unique_ptr<SettingsWindowController> settings_;
     std::unique_ptr<WelcomeWindowController> welcome_;
     QTimer* permissionTimer_ = nullptr;
