@@ -319,10 +319,10 @@ void AppDelegate::makeStatusItem() {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
                     statusClicked();
             });
-    // A StatusNotifier host shows the menu itself, from the copy it reads over D-Bus, and
-    // asks for it only through the menu's own object: the status menu is handed over,
-    // refilled each time the host is about to show it. An XEmbed tray gets none, as Qt
-    // would pop it up on a right click besides the one statusClicked opens.
+    // A StatusNotifier host draws the menu itself, from a copy it reads over D-Bus: hand it
+    // the status menu, refilled whenever the host is about to show it and whenever a lock
+    // starts or ends. An XEmbed tray gets none: Qt would pop it up on a right click, next
+    // to the one statusClicked opens.
     if (statusNotifier) {
         exportedMenu_ = std::make_unique<QMenu>();
         connect(exportedMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshExportedMenu);
@@ -346,10 +346,9 @@ QMenu* AppDelegate::makeStatusMenu() {
     return menu;
 }
 
-void AppDelegate::fillStatusMenu(QMenu& menuToFill) {
-    QMenu* menu = &menuToFill;
+void AppDelegate::fillStatusMenu(QMenu& menu) {
     for (const LockMode mode : LockMode::allCases()) {
-        QAction* item = menu->addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
+        QAction* item = menu.addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
         item->setData(qstring(mode.rawValue()));
         // Queued: the menu hands its grab back only as it closes, and the lock's grab
         // must come after that.
@@ -358,23 +357,23 @@ void AppDelegate::fillStatusMenu(QMenu& menuToFill) {
             QTimer::singleShot(0, this, [this, rawValue] { lockFromMenu(rawValue); });
         }, Qt::DirectConnection);
     }
-    menu->addSeparator();
+    menu.addSeparator();
     if (const std::optional<QString> version = updates_->availableVersion()) {
-        connect(menu->addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
+        connect(menu.addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
                 &QAction::triggered, this, &AppDelegate::checkForUpdates);
     }
     if (!services_.isTrusted()) {
-        connect(menu->addAction(QStringLiteral("Allow Accessibility Access…")),
+        connect(menu.addAction(QStringLiteral("Allow Accessibility Access…")),
                 &QAction::triggered, this, &AppDelegate::showWelcome);
     }
-    menu->addSeparator();
-    QAction* settings = menu->addAction(QStringLiteral("Settings…"));
+    menu.addSeparator();
+    QAction* settings = menu.addAction(QStringLiteral("Settings…"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [this] { showSettings(std::nullopt); });
-    connect(menu->addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
+    connect(menu.addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
             &AppDelegate::checkForUpdates);
-    menu->addSeparator();
-    QAction* quitItem = menu->addAction(QStringLiteral("Quit Tidymote"));
+    menu.addSeparator();
+    QAction* quitItem = menu.addAction(QStringLiteral("Quit Tidymote"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quitItem, &QAction::triggered, this, &AppDelegate::quit);
 }

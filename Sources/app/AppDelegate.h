@@ -90,8 +90,6 @@ public:
     void statusClicked();
     // The status menu as it would open now; the caller owns it.
     QMenu* makeStatusMenu();
-    // The status menu a StatusNotifier host shows itself, kept current; null on other trays.
-    QMenu* exportedStatusMenu() const { return exportedMenu_.get(); }
 
     LockController& lock();
     PermissionModel& permission() { return *permission_; }
@@ -118,6 +116,7 @@ private:
     std::unique_ptr<LockController> lock_;
     QSystemTrayIcon* statusItem_ = nullptr;
     StatusItemImages* statusImages_ = nullptr;
+    // The status menu a StatusNotifier host shows itself; null on other trays.
     std::unique_ptr<QMenu> exportedMenu_;
     // Waits for a panel with a tray where the icon has nowhere to go yet.
     StatusNotifierHost* trayWait_ = nullptr;
