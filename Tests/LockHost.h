@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -26,6 +27,10 @@ public:
         });
         QObject::connect(&process_, &QProcess::readyReadStandardError,
                          [this] { errors_.append(process_.readAllStandardError()); });
+        QObject::connect(&process_, &QProcess::finished, [this] {
+            if (hungFor_.isValid())
+                endedAfter_ = hungFor_.elapsed();
+        });
     }
     ~LockHost() {
         if (process_.state() != QProcess::NotRunning) {
@@ -101,9 +106,42 @@ public:
     QProcess& process() { return process_; }
     pid_t pid() { return pid_t(process_.processId()); }
 
+    // The host hangs as a stopped app does (SIGSTOP), keeping what its lock holds until
+    // its guardian ends it; the time since counts from here.
+    bool hang() {
+        hungFor_.start();
+        return ::kill(pid(), SIGSTOP) == 0;
+    }
+    qint64 hungFor() const { return hungFor_.elapsed(); }
+    // How long after hang() the host ended; -1 while it runs.
+    qint64 endedAfter() const { return endedAfter_; }
+
+    // Does `act` every 100 ms until `done`, for as long as the host has hung less than
+    // `limit` ms; whether it came to `done`. Typing a key each round: a key typed while
+    // the hung host still holds the keyboard goes nowhere, the first one after it is free
+    // reaches whoever has the focus.
+    template <typename Act, typename Done>
+    bool repeatUntil(int limit, Act act, Done done) {
+        while (!done() && hungFor() < limit) {
+            act();
+            QTest::qWait(100);
+        }
+        return done();
+    }
+
+    // Whether the guardian ended the hung host within `limit` ms: killed, with its line.
+    bool endedByGuardianWithin(int limit) {
+        if (!QTest::qWaitFor([this] { return endedAfter_ >= 0; }, deadline))
+            return false;
+        return endedAfter_ < limit && process_.exitStatus() == QProcess::CrashExit
+               && errors().contains(QStringLiteral("tidymote: the app stopped responding"));
+    }
+
 private:
     QProcess process_;
     QStringList lines_;
     int consumed_ = 0;
     QByteArray errors_;
+    QElapsedTimer hungFor_;
+    qint64 endedAfter_ = -1;
 };

@@ -47,25 +47,16 @@ private slots:
             QCOMPARE(witness.keyPresses(), 0);
         }
 
-        QElapsedTimer stopped;
-        stopped.start();
-        QCOMPARE(::kill(host->pid(), SIGSTOP), 0);
+        QVERIFY(host->hang());
         if (realGrab) {
-            // Keys typed while the stopped app still holds the grab go nowhere; the first
-            // one after the release reaches the witness.
-            QDeadlineTimer fiveSeconds(5000);
-            while (witness.keyPresses() == 0 && !fiveSeconds.hasExpired()) {
-                XInput::xdotool({QStringLiteral("key"), QStringLiteral("b")});
-                QTest::qWait(100);
-            }
-            QVERIFY2(witness.keyPresses() > 0, "the keyboard did not come back within 5 s");
+            QVERIFY2(host->repeatUntil(
+                         5000, [] { XInput::xdotool({QStringLiteral("key"), QStringLiteral("b")}); },
+                         [&] { return witness.keyPresses() > 0; }),
+                     "the keyboard did not come back within 5 s");
         }
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote")), 0, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(host->process().state(), QProcess::NotRunning, LockHost::deadline);
-        QVERIFY2(stopped.elapsed() < 5000, qPrintable(QString::number(stopped.elapsed())));
-        QCOMPARE(host->process().exitStatus(), QProcess::CrashExit);
-        QVERIFY2(host->errors().contains(QStringLiteral("tidymote: the app stopped responding")),
-                 qPrintable(host->errors()));
+        QVERIFY2(host->endedByGuardianWithin(5000),
+                 qPrintable(QString::number(host->endedAfter()) + QStringLiteral(" ms: ") + host->errors()));
     }
 };
 

@@ -94,6 +94,26 @@ private slots:
         QCOMPARE(StatusItemImages::symbolColor(panel), expected);
     }
 
+    // A StatusNotifier host's panel is out of sight: the grey the installed symbolic files
+    // use, whatever else the session says.
+    void symbolColor_forAStatusNotifierHost_isTheSymbolicFilesGrey() {
+        StatusItemImages::Panel panel;
+        panel.statusNotifier = true;
+        panel.trayColor = QColor(255, 128, 0);
+        panel.background = QColor(Qt::white);
+        panel.themeName = "Adwaita-dark";
+        panel.paletteText = QColor(Qt::black);
+        QCOMPARE(StatusItemImages::symbolColor(panel), StatusItemImages::symbolicGrey());
+        for (bool locked : {false, true}) {
+            QFile file(QStringLiteral(TIDYMOTE_ICONS_DIR "/") + StatusItemImages::themeIconName(locked) + ".svg");
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray svg = file.readAll();
+            const QByteArray fill = "fill=\"" + StatusItemImages::symbolicGrey().name().toLatin1() + '"';
+            QCOMPARE(svg.count("fill=\""), svg.count(fill));
+            QVERIFY(svg.contains(fill));
+        }
+    }
+
     void contrast_isTheWcagRatio_data() {
         QTest::addColumn<QColor>("a");
         QTest::addColumn<QColor>("b");

@@ -194,6 +194,29 @@ private slots:
         QVERIFY(keysCaught(100));
         QCOMPARE(late.keyPresses(), 0);
     }
+
+    // A lock must never strand its user: when the app hangs during a screen lock, its
+    // guardian ends it, and the keys and the screens come back within five seconds.
+    void hungDuringScreenLock_everythingComesBackWithinFiveSeconds() {
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock screen"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        QVERIFY(WaylandInput::type(QStringLiteral("a")));
+        QVERIFY(keysCaught(1));
+        QCOMPARE(witness.keyPresses(), 0);
+        QVERIFY(isBlack(WaylandInput::screenshot(), witness.center()));
+
+        QVERIFY(host_->hang());
+        QVERIFY2(host_->repeatUntil(
+                     5000, [] { WaylandInput::type(QStringLiteral("b")); },
+                     [&] { return witness.keyPresses() > 0; }),
+                 "the keyboard did not come back within 5 s");
+        QVERIFY2(host_->endedByGuardianWithin(5000),
+                 qPrintable(QString::number(host_->endedAfter()) + QStringLiteral(" ms: ") + host_->errors()));
+        QTRY_VERIFY_WITH_TIMEOUT(!isBlack(WaylandInput::screenshot(), witness.center()),
+                                 qMax(1, 5000 - int(host_->hungFor())));
+    }
 };
 
 QTEST_MAIN(TestWaylandLock)

@@ -8,6 +8,7 @@
 #include "SettingsWindow.h"
 #include "ShortcutMenu.h"
 #include "StatusItemImages.h"
+#include "StatusNotifierHost.h"
 #include "Symbols.h"
 #include "TrustCheck.h"
 #include "UpdateController.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
@@ -154,27 +156,30 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The main menu's shortcuts belong to the windows that have them: the settings and
     // welcome controllers install them when they build their windows.
 
-    statusItem_ = new QSystemTrayIcon(this);
-    statusImages_ = new StatusItemImages(*statusItem_);
-    statusImages_->onColorChange = [this] { updateIcon(); };
-    connect(statusItem_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                // Left and right clicks alike; a double click has already sent its first
-                // click as a Trigger.
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-                    statusClicked();
-            });
-
     LockController& controller = lock();
     QPointer<AppDelegate> self(this);
     controller.canStart = [self](LockMode mode) { return self && self->mayStart(mode); };
     controller.onChange = [self] {
-        if (self)
+        if (self) {
             self->updateIcon();
+            self->refreshExportedMenu();
+        }
     };
 
-    updateIcon();
-    statusItem_->show();
+    // On Wayland the only tray is a StatusNotifier host, and Qt looks for one just once:
+    // without one yet, make the icon when a panel registers.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+        && !StatusNotifierHost::isRegistered()) {
+        Log::debug([] { return "no StatusNotifier host: the tray icon waits for a panel with a tray"; });
+        trayWait_ = new StatusNotifierHost(this);
+        trayWait_->onRegistered = [this] {
+            trayWait_->deleteLater();
+            trayWait_ = nullptr;
+            makeStatusItem();
+        };
+    } else {
+        makeStatusItem();
+    }
     updates_->start();
 
     const bool welcomeShown = AppSettings::defaults().boolean(AppSettings::Key::welcomeShown);
@@ -352,10 +357,52 @@ void AppDelegate::statusClicked() {
     menu->popup(QCursor::pos());
 }
 
+void AppDelegate::makeStatusItem() {
+    statusItem_ = new QSystemTrayIcon(this);
+    // Qt has just asked the same question to choose the tray.
+    const bool statusNotifier = StatusNotifierHost::isRegistered();
+    Log::debug([statusNotifier] {
+        return std::string("tray icon for ") + (statusNotifier ? "a StatusNotifier host" : "an XEmbed tray");
+    });
+    statusImages_ = new StatusItemImages(*statusItem_, statusNotifier);
+    statusImages_->onColorChange = [this] { updateIcon(); };
+    connect(statusItem_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                // Left and right clicks alike; a double click has already sent its first
+                // click as a Trigger.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+                    statusClicked();
+            });
+    // A StatusNotifier host draws the menu itself, from a copy it reads over D-Bus: hand it
+    // the status menu, refilled whenever the host is about to show it and whenever a lock
+    // starts or ends. An XEmbed tray gets none: Qt would pop it up on a right click, next
+    // to the one statusClicked opens.
+    if (statusNotifier) {
+        exportedMenu_ = std::make_unique<QMenu>();
+        connect(exportedMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshExportedMenu);
+        fillStatusMenu(*exportedMenu_);
+        statusItem_->setContextMenu(exportedMenu_.get());
+    }
+    updateIcon();
+    statusItem_->show();
+}
+
+void AppDelegate::refreshExportedMenu() {
+    if (!exportedMenu_)
+        return;
+    exportedMenu_->clear();
+    fillStatusMenu(*exportedMenu_);
+}
+
 QMenu* AppDelegate::makeStatusMenu() {
     auto* menu = new ShortcutMenu;
+    fillStatusMenu(*menu);
+    return menu;
+}
+
+void AppDelegate::fillStatusMenu(QMenu& menu) {
     for (const LockMode mode : LockMode::allCases()) {
-        QAction* item = menu->addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
+        QAction* item = menu.addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
         item->setData(qstring(mode.rawValue()));
         // Queued: the menu hands its grab back only as it closes, and the lock's grab
         // must come after that.
@@ -364,26 +411,25 @@ QMenu* AppDelegate::makeStatusMenu() {
             QTimer::singleShot(0, this, [this, rawValue] { lockFromMenu(rawValue); });
         }, Qt::DirectConnection);
     }
-    menu->addSeparator();
+    menu.addSeparator();
     if (const std::optional<QString> version = updates_->availableVersion()) {
-        connect(menu->addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
+        connect(menu.addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
                 &QAction::triggered, this, &AppDelegate::checkForUpdates);
     }
     if (!services_.isTrusted()) {
-        connect(menu->addAction(QStringLiteral("Allow Accessibility Access…")),
+        connect(menu.addAction(QStringLiteral("Allow Accessibility Access…")),
                 &QAction::triggered, this, &AppDelegate::showWelcome);
     }
-    menu->addSeparator();
-    QAction* settings = menu->addAction(QStringLiteral("Settings…"));
+    menu.addSeparator();
+    QAction* settings = menu.addAction(QStringLiteral("Settings…"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [this] { showSettings(std::nullopt); });
-    connect(menu->addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
+    connect(menu.addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
             &AppDelegate::checkForUpdates);
-    menu->addSeparator();
-    QAction* quitItem = menu->addAction(QStringLiteral("Quit Tidymote"));
+    menu.addSeparator();
+    QAction* quitItem = menu.addAction(QStringLiteral("Quit Tidymote"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quitItem, &QAction::triggered, this, &AppDelegate::quit);
-    return menu;
 }
 
 LockController& AppDelegate::lock() {

@@ -21,6 +21,7 @@ class QSystemTrayIcon;
 class QTimer;
 class SettingsWindowController;
 class StatusItemImages;
+class StatusNotifierHost;
 class UpdateController;
 class WelcomeWindowController;
 enum class SettingsTab;
@@ -116,6 +117,9 @@ public:
     bool isWaitingForPermission() const;
 
 private:
+    void makeStatusItem();
+    void fillStatusMenu(QMenu& menu);
+    void refreshExportedMenu();
     void lockFromMenu(const QString& rawValue);
     void checkForUpdates();
     void quit();
@@ -126,6 +130,10 @@ private:
     std::unique_ptr<LockController> lock_;
     QSystemTrayIcon* statusItem_ = nullptr;
     StatusItemImages* statusImages_ = nullptr;
+    // The status menu a StatusNotifier host shows itself; null on other trays.
+    std::unique_ptr<QMenu> exportedMenu_;
+    // Waits for a panel with a tray where the icon has nowhere to go yet.
+    StatusNotifierHost* trayWait_ = nullptr;
     std::unique_ptr<SettingsWindowController> settings_;
     std::unique_ptr<WelcomeWindowController> welcome_;
     QTimer* permissionTimer_ = nullptr;

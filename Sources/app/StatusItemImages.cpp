@@ -68,6 +68,8 @@ double luminance(const QColor& color) {
 } // namespace
 
 QColor StatusItemImages::symbolColor(const Panel& panel) {
+    if (panel.statusNotifier)
+        return symbolicGrey();
     if (panel.trayColor)
         return *panel.trayColor;
     if (panel.background) {
@@ -109,7 +111,8 @@ QString StatusItemImages::themeIconName(bool locked) {
                   : QStringLiteral("tidymote-symbolic");
 }
 
-StatusItemImages::StatusItemImages(QSystemTrayIcon& tray) : QObject(&tray), tray_(tray) {
+StatusItemImages::StatusItemImages(QSystemTrayIcon& tray, bool statusNotifier)
+    : QObject(&tray), tray_(tray), statusNotifier_(statusNotifier) {
     color_ = currentColor();
     watchDocking();
 }
@@ -166,6 +169,7 @@ void StatusItemImages::measure(const QRect& area) {
 
 QColor StatusItemImages::currentColor() const {
     Panel panel;
+    panel.statusNotifier = statusNotifier_;
     panel.trayColor = WindowSystem::trayIconColor();
     panel.background = background_;
     panel.themeName =

@@ -25,6 +25,9 @@ class StatusItemImages : public QObject {
 public:
     // What the session tells about the panel, in the order it is trusted.
     struct Panel {
+        // The icon goes to a StatusNotifier host, which draws it on a panel this process
+        // cannot see or measure.
+        bool statusNotifier = false;
         // The tray's own colour for symbols (the "normal" _NET_SYSTEM_TRAY_COLORS entry).
         std::optional<QColor> trayColor;
         // The panel measured behind the docked icon.
@@ -35,7 +38,8 @@ public:
         QColor paletteText;
     };
 
-    // The tray's colour when it has one. Otherwise black or white, whichever contrasts
+    // For a StatusNotifier host, the grey of symbolic icons, which reads on dark and light
+    // panels alike. Otherwise the tray's colour when it has one. Otherwise black or white, whichever contrasts
     // more with the measured panel. Otherwise white under a dark desktop theme. Otherwise
     // the palette's text colour.
     static QColor symbolColor(const Panel& panel);
@@ -46,10 +50,13 @@ public:
     static std::optional<QColor> panelBehind(const QImage& iconArea);
     // The installed symbolic icon for the lock state.
     static QString themeIconName(bool locked);
+    // The grey the installed symbolic icons are drawn in.
+    static QColor symbolicGrey() { return QColor(0xbe, 0xbe, 0xbe); }
 
     // Watches `tray` dock after it is shown, and reports through onColorChange when the
-    // panel found there wants another symbol colour. Parented to `tray`.
-    explicit StatusItemImages(QSystemTrayIcon& tray);
+    // panel found there wants another symbol colour. Parented to `tray`. `statusNotifier`:
+    // the tray icon goes to a StatusNotifier host.
+    explicit StatusItemImages(QSystemTrayIcon& tray, bool statusNotifier = false);
 
     // The image for the lock state in the colour for the panel as the session describes
     // it now.
@@ -65,6 +72,7 @@ private:
     QColor currentColor() const;
 
     QSystemTrayIcon& tray_;
+    bool statusNotifier_ = false;
     QTimer dockWatch_;
     int watchTicks_ = 0;
     QRect lastSeen_;
