@@ -147,8 +147,8 @@ private slots:
 
         const QByteArray page = read(url.toLocalFile());
         QCOMPARE(page, read(QStringLiteral(":/app/help/input-access.html")));
-        for (const char* topic : {"What an X11 session is", "Why a Wayland session cannot be locked",
-                                  "What Tidymote never records"})
+        for (const char* topic : {"X11 sessions", "sway and other wlroots desktops, and KDE Plasma",
+                                  "GNOME", "What Tidymote never records"})
             QVERIFY2(page.contains(topic), topic);
     }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -58,6 +59,9 @@ QString extractedPage() {
     return path;
 }
 
+// The app's page in GNOME's settings goes by the id of its desktop file.
+const QString desktopFileId = QStringLiteral("io.tidymote.Tidymote");
+
 } // namespace
 
 PermissionModel::PermissionModel(QObject* parent)
@@ -92,7 +96,14 @@ QUrl PermissionModel::settingsURL() {
     return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
 }
 
-bool PermissionModel::opensSettingsApp() { return false; }
+QString PermissionModel::settingsApp() {
+    // Only GNOME keeps the permission in a settings app: its page for the app.
+    if (sessionKind() != SessionKind::gnome)
+        return {};
+    return QStandardPaths::findExecutable(QStringLiteral("gnome-control-center"));
+}
+
+bool PermissionModel::opensSettingsApp() { return !settingsApp().isEmpty(); }
 
 QString PermissionModel::settingsActionTitle() { return settingsActionTitle(opensSettingsApp()); }
 
@@ -101,6 +112,10 @@ QString PermissionModel::settingsActionTitle(bool opensSettingsApp) {
 }
 
 void PermissionModel::openSystemSettings() {
+    const QString app = settingsApp();
+    if (!app.isEmpty()
+        && QProcess::startDetached(app, {QStringLiteral("applications"), desktopFileId}))
+        return;
     const QUrl page = settingsURL();
     if (page.isEmpty()) {
         Log::debug([] { return std::string("input access help: no readable page"); });

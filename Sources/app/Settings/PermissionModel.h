@@ -27,9 +27,11 @@ public:
     // Also runs whenever the application becomes active.
     void refresh();
 
-    // Opens the help page on input access (what an X11 session is, why a Wayland session
-    // cannot be locked, what Tidymote never records) with the desktop's default handler.
-    // Works the same whether or not the permission is granted.
+    // On GNOME, opens its settings page for the app, where the permission to block keys
+    // lives. Elsewhere, or without GNOME's settings app, opens the help page on input
+    // access (what each desktop can lock and how to allow it, what Tidymote never records)
+    // with the desktop's default handler. Works the same whether or not the permission is
+    // granted.
     static void openSystemSettings();
 
     // Where that page is: the installed copy when there is one, otherwise a copy of the
@@ -45,6 +47,8 @@ public:
     // opens the help page; a desktop whose settings app shows the permission would
     // answer yes here.
     static bool opensSettingsApp();
+    // The settings app that opens at the permission; empty where there is none.
+    static QString settingsApp();
 
 signals:
     void grantedChanged(bool granted);
