@@ -506,8 +506,15 @@ int arity(std::string_view verb) {
     return -1;
 }
 
-bool run(const Action& a, Injector& injector, Session& session, const UsKeyboard& keyboard) {
+bool run(const Action& a, Injector* device, Session& session, const UsKeyboard& keyboard) {
     const std::string_view verb = a.verb;
+    if (verb == "outputs") {
+        for (const OutputPlace& r : session.outputs.places())
+            std::printf("%d %d %d %d\n", r.x, r.y, r.width, r.height);
+        std::fflush(stdout);
+        return true;
+    }
+    Injector& injector = *device;
     if (verb == "key") {
         const auto chord = parseChord(keyboard, a.arguments[0]);
         return chord && injector.chord(*chord);
@@ -537,12 +544,6 @@ bool run(const Action& a, Injector& injector, Session& session, const UsKeyboard
     if (verb == "sleep") {
         wl_display_roundtrip(session.display);
         pause(*toInt(a.arguments[0]));
-        return true;
-    }
-    if (verb == "outputs") {
-        for (const OutputPlace& r : session.outputs.places())
-            std::printf("%d %d %d %d\n", r.x, r.y, r.width, r.height);
-        std::fflush(stdout);
         return true;
     }
     // hold
@@ -628,8 +629,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Where the outputs are is all some callers ask, on any compositor.
+    const bool injects = std::any_of(actions.begin(), actions.end(),
+                                     [](const Action& a) { return a.verb != "outputs"; });
     std::unique_ptr<Injector> injector;
-    if (session.fakeInput) {
+    if (!injects) {
+    } else if (session.fakeInput) {
         injector = std::make_unique<FakeInputInjector>(session);
     } else if (session.pointerManager && session.seat) {
         injector = std::make_unique<WlrootsInjector>(session);
@@ -649,7 +654,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < actions.size(); ++i) {
         if (i > 0)
             pause(pauseMs);
-        if (!run(actions[i], *injector, session, keyboard))
+        if (!run(actions[i], injector.get(), session, keyboard))
             return 1;
     }
     injector.reset();
