@@ -2,7 +2,7 @@
 
 // Real input for Wayland tests run in scripts/wayland-session, through the test injector
 // (Tests/wlinject), which speaks whatever the running compositor takes: the same calls
-// work on sway and on KWin. Positions are output-layout coordinates: the left output
+// work on sway, KWin and mutter. Positions are output-layout coordinates: the left output
 // spans 0,0 to 1279,799, the right one 1280,0 to 2559,799.
 
 #include <QDBusInterface>
@@ -25,7 +25,7 @@ namespace WaylandInput {
 
 inline constexpr int deadline = 20000; // milliseconds
 
-// "sway" or "kwin".
+// "sway", "kwin" or "mutter".
 inline QString compositor() {
     return qEnvironmentVariable("WAYLAND_SESSION_COMPOSITOR", QStringLiteral("sway"));
 }
@@ -130,7 +130,7 @@ inline QImage kwinScreenshot() {
 }
 
 // What all outputs show, as one image of the layout (sway draws the pointer into it, KWin
-// leaves it out); a null image when that fails.
+// leaves it out); a null image when that fails, as it always does on mutter.
 inline QImage screenshot() {
     if (compositor() == QLatin1String("kwin"))
         return kwinScreenshot();

@@ -1,4 +1,5 @@
 #include "LockHost.h"
+#include "WaylandInput.h"
 #include "WaylandWitness.h"
 
 #include <QtTest>
@@ -28,8 +29,11 @@ private slots:
         QCOMPARE(LockHost::number(state, QStringLiteral("visible")), 0);
         QVERIFY2(host.errors().contains(QStringLiteral("event tap could not be created")),
                  qPrintable(host.errors()));
-        // Nothing took the keyboard from the window that had it, not even for a moment.
-        QTest::qWait(300);
+        // Nothing took the keyboard from the window that had it, not even for a moment:
+        // keys typed after the refusal reach it, all of them and nothing before them.
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.keyReleases(), 10, WaylandInput::deadline);
+        QCOMPARE(witness.keysPressed().join(QString()), QStringLiteral("abcdefghij"));
         QVERIFY(witness.hasKeyboard());
         QVERIFY2(witness.events().filter(QStringLiteral("keyboard leave")).isEmpty(),
                  qPrintable(witness.events().join(QLatin1Char('\n'))));

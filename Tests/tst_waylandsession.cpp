@@ -1,6 +1,7 @@
 // The private Wayland session the wayland tests run in (scripts/wayland-session), on each
 // compositor: injected keys, clicks and wheel turns reach a client whole and in order, at
-// the place the test aimed at, and a screenshot shows what the outputs show.
+// the place the test aimed at, and a screenshot shows what the outputs show (where the
+// compositor lets a test take one).
 
 #include "WaylandInput.h"
 #include "WaylandWitness.h"
@@ -46,20 +47,27 @@ private slots:
         QVERIFY(!first.hasKeyboard());
     }
 
+    // The middles, and the corners either side of where the outputs meet, where an
+    // injector that places the pointer by relative moves from a corner (mutter's) goes
+    // wrong first.
     void clickAndWheel_reachTheClientWhereAimed_data() {
         QTest::addColumn<int>("output");
         QTest::addColumn<int>("button");
-        QTest::newRow("left output, left button") << 0 << 1;
-        QTest::newRow("right output, right button") << 1 << 3;
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("left output, middle, left button") << 0 << 1 << QPoint(639, 399);
+        QTest::newRow("right output, middle, right button") << 1 << 3 << QPoint(1919, 399);
+        QTest::newRow("left output, corner at the seam") << 0 << 1 << QPoint(1279, 799);
+        QTest::newRow("right output, corner at the seam") << 1 << 1 << QPoint(1280, 0);
+        QTest::newRow("right output, far corner") << 1 << 2 << QPoint(2559, 799);
     }
     void clickAndWheel_reachTheClientWhereAimed() {
         QFETCH(int, output);
         QFETCH(int, button);
+        QFETCH(QPoint, at);
         WaylandWitness witness;
         QVERIFY(witness.start(output));
         QCOMPARE(witness.geometry(), QRect(1280 * output, 0, 1280, 800));
 
-        const QPoint at = witness.center();
         QVERIFY(WaylandInput::click(at, button));
         QVERIFY(WaylandInput::scroll(at, 3));
 
@@ -75,6 +83,9 @@ private slots:
     }
 
     void screenshot_showsEveryOutput() {
+        if (WaylandInput::compositor() == QLatin1String("mutter"))
+            QSKIP("mutter has no wlr-screencopy, its own screen cast needs a PipeWire daemon, "
+                  "and its screenshot interface belongs to GNOME Shell");
         WaylandWitness witness;
         QVERIFY(witness.start(0));
 

@@ -22,16 +22,23 @@
 // On KWin everything goes through org_kde_kwin_fake_input, which KWin lists only to an
 // executable that a desktop file grants it to (X-KDE-Wayland-Interfaces). On wlroots
 // compositors the pointer goes through zwlr_virtual_pointer_v1 and keys through wtype: the
-// virtual-keyboard protocol's XML is in no Debian package. Without real input devices the
-// seat loses its keyboard or pointer whenever the last virtual one goes, and a client
-// keeps a dead handle: keep one device in the seat ("hold") while tests run, as
-// scripts/wayland-session does.
+// virtual-keyboard protocol's XML is in no Debian package. mutter offers clients no input
+// protocol at all: there everything goes through its org.gnome.Mutter.RemoteDesktop
+// interface on the session bus. Without real input devices the seat loses its keyboard or
+// pointer whenever the last virtual one goes, and a client keeps a dead handle: keep one
+// device of each in the seat ("hold") while tests run, as scripts/wayland-session does.
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include "kde-fake-input-client-protocol.h"
 #include "wlcommon/OutputLayout.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 
 #include <linux/input-event-codes.h>
 #include <spawn.h>
@@ -478,6 +485,140 @@ private:
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
 };
 
+// mutter: a RemoteDesktop session on the session bus. Its virtual devices live as long as
+// the session, and the session as long as this process stays on the bus. Keys are evdev
+// codes, which mutter runs through its own keymap. The only absolute motion it takes is
+// relative to a screen-cast stream, which needs PipeWire, so the pointer is placed by
+// relative motion from a known corner.
+class MutterInjector final : public Injector {
+public:
+    static constexpr const char* service = "org.gnome.Mutter.RemoteDesktop";
+
+    static bool available() {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.isConnected()
+               && bus.interface()->isServiceRegistered(QString::fromLatin1(service)).value();
+    }
+
+    explicit MutterInjector(Session& s) : s_(s) {}
+    ~MutterInjector() override {
+        if (!session_.isEmpty())
+            call(QStringLiteral("Stop"), {});
+    }
+
+    // Opens and starts the session; false, with the reason on standard error, when mutter
+    // refuses.
+    bool start() {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QString::fromLatin1(service),
+                                           QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                           QString::fromLatin1(service),
+                                           QStringLiteral("CreateSession")));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            std::fprintf(stderr, "wlinject: mutter gave no remote-desktop session: %s\n",
+                         qPrintable(reply.errorMessage()));
+            return false;
+        }
+        session_ = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+        return call(QStringLiteral("Start"), {});
+    }
+
+    bool chord(const Chord& chord) override {
+        for (const Modifier* m : chord.modifiers)
+            if (!key(m->code, true))
+                return false;
+        if (!stroke(chord.key))
+            return false;
+        for (auto m = chord.modifiers.rbegin(); m != chord.modifiers.rend(); ++m)
+            if (!key((*m)->code, false))
+                return false;
+        return true;
+    }
+
+    bool type(const std::u32string& text, const UsKeyboard& keyboard) override {
+        for (const char32_t c : text) {
+            if (!stroke(*keyboard.character(c)))
+                return false;
+            pause(pauseMs);
+        }
+        return true;
+    }
+
+    // mutter lets a relative move through when it ends on some output, and otherwise
+    // clamps it to the output the pointer is on. So a long move up and left reaches only
+    // the current output's corner; a short one from there steps onto the output beyond.
+    // Done once per output, that finds the layout's top-left corner, from where one move
+    // ending on an output lands exactly.
+    bool move(int x, int y) override {
+        const auto rects = s_.outputs.places();
+        const auto on = [&](const OutputPlace& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        };
+        if (rects.empty() || std::none_of(rects.begin(), rects.end(), on)) {
+            std::fprintf(stderr, "wlinject: %d,%d is on no output\n", x, y);
+            return false;
+        }
+        constexpr double far = 1e6;
+        constexpr double hop = 16; // well onto the next output, whatever its rounding
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (!motion(-far, -far) || !motion(-hop, 0) || !motion(0, -hop))
+                return false;
+        }
+        if (!motion(-far, -far))
+            return false;
+        // The layout's top-left corner: the leftmost output's, with outputs in a row.
+        const OutputPlace& corner = rects.front();
+        return motion(x - corner.x, y - corner.y);
+    }
+
+    bool button(std::uint32_t code, bool pressed) override {
+        return call(QStringLiteral("NotifyPointerButton"), {int(code), pressed});
+    }
+
+    bool scrollStep(int direction) override {
+        return call(QStringLiteral("NotifyPointerAxisDiscrete"),
+                    {0u /* vertical */, direction});
+    }
+
+    // A virtual device enters the seat with its first event.
+    void keepDevice() override {
+        key(KEY_LEFTSHIFT, true);
+        key(KEY_LEFTSHIFT, false);
+        motion(0, 0);
+    }
+
+private:
+    // Waits for the answer: mutter queues each event before it answers, so events keep
+    // the order of the calls, within this process and across processes run one after
+    // another.
+    bool call(const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(service), session_,
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(message);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            std::fprintf(stderr, "wlinject: mutter refused %s: %s\n", qPrintable(method),
+                         qPrintable(reply.errorMessage()));
+            return false;
+        }
+        return true;
+    }
+    bool key(std::uint32_t code, bool pressed) {
+        return call(QStringLiteral("NotifyKeyboardKeycode"), {code, pressed});
+    }
+    bool stroke(const Stroke& s) {
+        return (!s.shift || key(KEY_LEFTSHIFT, true)) && key(s.code, true) && key(s.code, false)
+               && (!s.shift || key(KEY_LEFTSHIFT, false));
+    }
+    bool motion(double dx, double dy) {
+        return call(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy});
+    }
+
+    Session& s_;
+    QString session_; // its object path
+};
+
 std::optional<std::uint32_t> buttonCode(std::string_view text) {
     const auto number = toInt(text);
     if (number == 1)
@@ -615,6 +756,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // For QtDBus, which the injector for mutter speaks; it takes no arguments of ours.
+    int qtArgc = 1;
+    QCoreApplication application(qtArgc, argv);
+
     Session session;
     session.display = wl_display_connect(nullptr);
     if (!session.display) {
@@ -638,15 +783,22 @@ int main(int argc, char** argv) {
         injector = std::make_unique<FakeInputInjector>(session);
     } else if (session.pointerManager && session.seat) {
         injector = std::make_unique<WlrootsInjector>(session);
+    } else if (MutterInjector::available()) {
+        auto mutter = std::make_unique<MutterInjector>(session);
+        if (!mutter->start())
+            return 1;
+        injector = std::move(mutter);
     } else {
         char self[4096] = "";
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
         if (length > 0)
             self[length] = '\0';
         std::fprintf(stderr,
-                     "wlinject: the compositor offers no way to inject input (KWin lists "
-                     "org_kde_kwin_fake_input only to executables granted it by a desktop "
-                     "file's X-KDE-Wayland-Interfaces; this one is %s)\n",
+                     "wlinject: the compositor offers no way to inject input: neither "
+                     "zwlr_virtual_pointer_manager_v1 nor org_kde_kwin_fake_input (KWin lists "
+                     "it only to executables granted it by a desktop file's "
+                     "X-KDE-Wayland-Interfaces; this one is %s), and no "
+                     "org.gnome.Mutter.RemoteDesktop on the session bus\n",
                      self);
         return 1;
     }
