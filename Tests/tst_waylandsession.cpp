@@ -32,6 +32,35 @@ private slots:
         QCOMPARE(witness.keysPressed(), expected);
     }
 
+    // Shift comes with what needs it, in typed text and in chords, and goes again. On
+    // KWin and mutter shift arrives as a key of its own; on sway, where wtype sends it as
+    // modifier state over a keymap of one level per key, a chord's key keeps its plain
+    // keysym.
+    void shiftedKeys_arriveShiftedAndShiftIsLetGo() {
+        WaylandWitness witness;
+        QVERIFY(witness.start());
+
+        QVERIFY(WaylandInput::type(QStringLiteral("AbC a+!")));
+        QVERIFY(WaylandInput::key(QStringLiteral("shift+d")));
+        QVERIFY(WaylandInput::type(QStringLiteral("e")));
+
+        const QStringList expected{QStringLiteral("A"),     QStringLiteral("b"),
+                                   QStringLiteral("C"),     QStringLiteral("space"),
+                                   QStringLiteral("a"),     QStringLiteral("plus"),
+                                   QStringLiteral("exclam"),
+                                   WaylandInput::compositor() == QLatin1String("sway")
+                                       ? QStringLiteral("d")
+                                       : QStringLiteral("D"),
+                                   QStringLiteral("e")};
+        const auto typed = [&] {
+            QStringList keys = witness.keysPressed();
+            keys.removeAll(QStringLiteral("Shift_L"));
+            return keys;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(typed().size(), expected.size(), 10000);
+        QCOMPARE(typed(), expected);
+    }
+
     // What a lock must prevent has to happen without one: a window opened later, on either
     // output, takes the keys.
     void newWindow_takesTheKeys() {
@@ -80,6 +109,25 @@ private slots:
             QVERIFY2(wheel.startsWith(QLatin1String("axis vertical "))
                          && wheel.section(QLatin1Char(' '), 2).toDouble() > 0,
                      qPrintable(wheel));
+    }
+
+    // A press stays until the release, also when they come in separate calls, as a test
+    // holding a button down for a while sends them.
+    void pressAndRelease_inSeparateCalls_holdTheButtonBetween() {
+        WaylandWitness witness;
+        QVERIFY(witness.start(0));
+        const QPoint at(200, 300);
+        const QString press = QStringLiteral("button press 1 200 300");
+        QVERIFY(WaylandInput::press(at));
+        // Anything let go when the first call ended arrives before this wheel turn.
+        QVERIFY(WaylandInput::scroll(at, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.wheelEvents(), 1, 10000);
+        QCOMPARE(witness.events().filter(QStringLiteral("button")), QStringList{press});
+
+        QVERIFY(WaylandInput::release(at));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.buttonReleases(), 1, 10000);
+        QCOMPARE(witness.events().filter(QStringLiteral("button")),
+                 QStringList({press, QStringLiteral("button release 1 200 300")}));
     }
 
     void screenshot_showsEveryOutput() {

@@ -14,7 +14,9 @@
 //     scroll N      turn the wheel N steps down (up when N is negative)
 //     sleep MS      wait MS milliseconds
 //     outputs       print each output as "X Y WIDTH HEIGHT", leftmost first
-//     hold          keep an input device in the seat until terminated
+//     hold          keep an input device in the seat until terminated (on mutter a
+//                   keyboard and a pointer, which also take the other calls' buttons,
+//                   so that a press outlives its call there too)
 //
 // --delay MS (1 by default) is the pause between keys when typing, between a press and its
 // release, and between actions.
@@ -39,6 +41,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QSocketNotifier>
 
 #include <linux/input-event-codes.h>
 #include <spawn.h>
@@ -571,8 +575,24 @@ public:
         return motion(x - corner.x, y - corner.y);
     }
 
+    // A button belongs to the session that pressed it, and mutter releases what a session
+    // holds when the session ends, with this process. So that a press outlives the call,
+    // as on the other compositors, buttons go through the process that holds the devices
+    // while there is one (scripts/wayland-session runs one).
     bool button(std::uint32_t code, bool pressed) override {
-        return call(QStringLiteral("NotifyPointerButton"), {int(code), pressed});
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (holder_ || !bus.interface()->isServiceRegistered(holderName()).value())
+            return ownButton(code, pressed);
+        QDBusMessage message = QDBusMessage::createMethodCall(holderName(), holderPath(),
+                                                              holderName(), QStringLiteral("Button"));
+        message.setArguments({code, pressed});
+        const QDBusMessage reply = bus.call(message);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            std::fprintf(stderr, "wlinject: the holding injector refused the button: %s\n",
+                         qPrintable(reply.errorMessage()));
+            return false;
+        }
+        return true;
     }
 
     bool scrollStep(int direction) override {
@@ -580,14 +600,51 @@ public:
                     {0u /* vertical */, direction});
     }
 
-    // A virtual device enters the seat with its first event.
+    // A virtual device enters the seat with its first event. The holding process also
+    // takes the other calls' buttons.
     void keepDevice() override {
         key(KEY_LEFTSHIFT, true);
         key(KEY_LEFTSHIFT, false);
         motion(0, 0);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        holder_ = std::make_unique<Holder>(*this);
+        if (!bus.registerVirtualObject(holderPath(), holder_.get())
+            || !bus.registerService(holderName()))
+            std::fprintf(stderr, "wlinject: another injector holds the buttons\n");
     }
 
 private:
+    static QString holderName() { return QStringLiteral("io.tidymote.TestInjector"); }
+    static QString holderPath() { return QStringLiteral("/io/tidymote/TestInjector"); }
+
+    // Button(u code, b pressed), from the other calls.
+    class Holder final : public QDBusVirtualObject {
+    public:
+        explicit Holder(MutterInjector& injector) : injector_(injector) {}
+        QString introspect(const QString&) const override {
+            return QStringLiteral("<interface name=\"io.tidymote.TestInjector\">"
+                                  "<method name=\"Button\"><arg type=\"u\" direction=\"in\"/>"
+                                  "<arg type=\"b\" direction=\"in\"/></method></interface>");
+        }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+            if (message.member() != QLatin1String("Button")
+                || message.signature() != QLatin1String("ub"))
+                return false;
+            const QVariantList a = message.arguments();
+            bus.send(injector_.ownButton(a[0].toUInt(), a[1].toBool())
+                         ? message.createReply()
+                         : message.createErrorReply(QDBusError::Failed,
+                                                    QStringLiteral("mutter refused the button")));
+            return true;
+        }
+
+    private:
+        MutterInjector& injector_;
+    };
+
+    bool ownButton(std::uint32_t code, bool pressed) {
+        return call(QStringLiteral("NotifyPointerButton"), {int(code), pressed});
+    }
     // Waits for the answer: mutter queues each event before it answers, so events keep
     // the order of the calls, within this process and across processes run one after
     // another.
@@ -617,6 +674,7 @@ private:
 
     Session& s_;
     QString session_; // its object path
+    std::unique_ptr<Holder> holder_;
 };
 
 std::optional<std::uint32_t> buttonCode(std::string_view text) {
@@ -687,12 +745,17 @@ bool run(const Action& a, Injector* device, Session& session, const UsKeyboard& 
         pause(*toInt(a.arguments[0]));
         return true;
     }
-    // hold
+    // hold, until terminated or the compositor goes; the event loop also serves the bus
     injector.keepDevice();
     std::printf("holding\n");
     std::fflush(stdout);
-    while (wl_display_dispatch(session.display) != -1) {
-    }
+    QSocketNotifier compositor(wl_display_get_fd(session.display), QSocketNotifier::Read);
+    QObject::connect(&compositor, &QSocketNotifier::activated, [&session] {
+        if (wl_display_dispatch(session.display) == -1)
+            QCoreApplication::quit();
+    });
+    wl_display_flush(session.display);
+    QCoreApplication::exec();
     return true;
 }
 
