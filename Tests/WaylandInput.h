@@ -67,6 +67,14 @@ inline bool release(QPoint at, int button = 1) {
     return inject(moveArguments(at) << QStringLiteral("release") << QString::number(button));
 }
 
+// Holds the button down for `ms` milliseconds, timed inside one call of the injector so
+// that starting it adds nothing to the hold.
+inline bool pressFor(QPoint at, int ms, int button = 1) {
+    return inject(moveArguments(at) << QStringLiteral("press") << QString::number(button)
+                                    << QStringLiteral("sleep") << QString::number(ms)
+                                    << QStringLiteral("release") << QString::number(button));
+}
+
 // Turns the wheel `steps` notches down (up when negative) with the pointer at `at`.
 inline bool scroll(QPoint at, int steps) {
     return inject(moveArguments(at) << QStringLiteral("scroll") << QString::number(steps));
