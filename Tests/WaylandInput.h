@@ -2,7 +2,7 @@
 
 // Real input for Wayland tests run in scripts/wayland-session, through the test injector
 // (Tests/wlinject), which speaks whatever the running compositor takes: the same calls
-// work on sway and on KWin. Positions are output-layout coordinates: the left output
+// work on sway, KWin and mutter. Positions are output-layout coordinates: the left output
 // spans 0,0 to 1279,799, the right one 1280,0 to 2559,799.
 
 #include <QDBusInterface>
@@ -25,7 +25,7 @@ namespace WaylandInput {
 
 inline constexpr int deadline = 20000; // milliseconds
 
-// "sway" or "kwin".
+// "sway", "kwin" or "mutter".
 inline QString compositor() {
     return qEnvironmentVariable("WAYLAND_SESSION_COMPOSITOR", QStringLiteral("sway"));
 }
@@ -65,6 +65,14 @@ inline bool press(QPoint at, int button = 1) {
 }
 inline bool release(QPoint at, int button = 1) {
     return inject(moveArguments(at) << QStringLiteral("release") << QString::number(button));
+}
+
+// Holds the button down for `ms` milliseconds, timed inside one call of the injector so
+// that starting it adds nothing to the hold.
+inline bool pressFor(QPoint at, int ms, int button = 1) {
+    return inject(moveArguments(at) << QStringLiteral("press") << QString::number(button)
+                                    << QStringLiteral("sleep") << QString::number(ms)
+                                    << QStringLiteral("release") << QString::number(button));
 }
 
 // Turns the wheel `steps` notches down (up when negative) with the pointer at `at`.
@@ -130,7 +138,7 @@ inline QImage kwinScreenshot() {
 }
 
 // What all outputs show, as one image of the layout (sway draws the pointer into it, KWin
-// leaves it out); a null image when that fails.
+// leaves it out); a null image when that fails, as it always does on mutter.
 inline QImage screenshot() {
     if (compositor() == QLatin1String("kwin"))
         return kwinScreenshot();

@@ -87,9 +87,7 @@ private slots:
         // does not complete.
         const QPoint unlock = LockHost::field(state, QStringLiteral("unlock")).center();
         if (blocksPointer) {
-            QVERIFY(WaylandInput::press(unlock));
-            QTest::qWait(1'000);
-            QVERIFY(WaylandInput::release(unlock));
+            QVERIFY(WaylandInput::pressFor(unlock, 1'000));
             QTest::qWait(300);
             QCOMPARE(LockHost::number(host_->state(), QStringLiteral("locked")), 1);
             QVERIFY(WaylandInput::press(unlock));

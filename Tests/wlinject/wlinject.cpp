@@ -14,7 +14,9 @@
 //     scroll N      turn the wheel N steps down (up when N is negative)
 //     sleep MS      wait MS milliseconds
 //     outputs       print each output as "X Y WIDTH HEIGHT", leftmost first
-//     hold          keep an input device in the seat until terminated
+//     hold          keep an input device in the seat until terminated (on mutter a
+//                   keyboard and a pointer, which also take the other calls' buttons,
+//                   so that a press outlives its call there too)
 //
 // --delay MS (1 by default) is the pause between keys when typing, between a press and its
 // release, and between actions.
@@ -22,16 +24,25 @@
 // On KWin everything goes through org_kde_kwin_fake_input, which KWin lists only to an
 // executable that a desktop file grants it to (X-KDE-Wayland-Interfaces). On wlroots
 // compositors the pointer goes through zwlr_virtual_pointer_v1 and keys through wtype: the
-// virtual-keyboard protocol's XML is in no Debian package. Without real input devices the
-// seat loses its keyboard or pointer whenever the last virtual one goes, and a client
-// keeps a dead handle: keep one device in the seat ("hold") while tests run, as
-// scripts/wayland-session does.
+// virtual-keyboard protocol's XML is in no Debian package. mutter offers clients no input
+// protocol at all: there everything goes through its org.gnome.Mutter.RemoteDesktop
+// interface on the session bus. Without real input devices the seat loses its keyboard or
+// pointer whenever the last virtual one goes, and a client keeps a dead handle: keep one
+// device of each in the seat ("hold") while tests run, as scripts/wayland-session does.
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include "kde-fake-input-client-protocol.h"
 #include "wlcommon/OutputLayout.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QSocketNotifier>
 
 #include <linux/input-event-codes.h>
 #include <spawn.h>
@@ -478,6 +489,194 @@ private:
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
 };
 
+// mutter: a RemoteDesktop session on the session bus. Its virtual devices live as long as
+// the session, and the session as long as this process stays on the bus. Keys are evdev
+// codes, which mutter runs through its own keymap. The only absolute motion it takes is
+// relative to a screen-cast stream, which needs PipeWire, so the pointer is placed by
+// relative motion from a known corner.
+class MutterInjector final : public Injector {
+public:
+    static constexpr const char* service = "org.gnome.Mutter.RemoteDesktop";
+
+    static bool available() {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.isConnected()
+               && bus.interface()->isServiceRegistered(QString::fromLatin1(service)).value();
+    }
+
+    explicit MutterInjector(Session& s) : s_(s) {}
+    ~MutterInjector() override {
+        if (!session_.isEmpty())
+            call(QStringLiteral("Stop"), {});
+    }
+
+    // Opens and starts the session; false, with the reason on standard error, when mutter
+    // refuses.
+    bool start() {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(QString::fromLatin1(service),
+                                           QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                                           QString::fromLatin1(service),
+                                           QStringLiteral("CreateSession")));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            std::fprintf(stderr, "wlinject: mutter gave no remote-desktop session: %s\n",
+                         qPrintable(reply.errorMessage()));
+            return false;
+        }
+        session_ = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+        return call(QStringLiteral("Start"), {});
+    }
+
+    bool chord(const Chord& chord) override {
+        for (const Modifier* m : chord.modifiers)
+            if (!key(m->code, true))
+                return false;
+        if (!stroke(chord.key))
+            return false;
+        for (auto m = chord.modifiers.rbegin(); m != chord.modifiers.rend(); ++m)
+            if (!key((*m)->code, false))
+                return false;
+        return true;
+    }
+
+    bool type(const std::u32string& text, const UsKeyboard& keyboard) override {
+        for (const char32_t c : text) {
+            if (!stroke(*keyboard.character(c)))
+                return false;
+            pause(pauseMs);
+        }
+        return true;
+    }
+
+    // mutter lets a relative move through when it ends on some output, and otherwise
+    // clamps it to the output the pointer is on. So a long move up and left reaches only
+    // the current output's corner; a short one from there steps onto the output beyond.
+    // Done once per output, that finds the layout's top-left corner, from where one move
+    // ending on an output lands exactly.
+    bool move(int x, int y) override {
+        const auto rects = s_.outputs.places();
+        const auto on = [&](const OutputPlace& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        };
+        if (rects.empty() || std::none_of(rects.begin(), rects.end(), on)) {
+            std::fprintf(stderr, "wlinject: %d,%d is on no output\n", x, y);
+            return false;
+        }
+        constexpr double far = 1e6;
+        constexpr double hop = 16; // well onto the next output, whatever its rounding
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            if (!motion(-far, -far) || !motion(-hop, 0) || !motion(0, -hop))
+                return false;
+        }
+        if (!motion(-far, -far))
+            return false;
+        // The layout's top-left corner: the leftmost output's, with outputs in a row.
+        const OutputPlace& corner = rects.front();
+        return motion(x - corner.x, y - corner.y);
+    }
+
+    // A button belongs to the session that pressed it, and mutter releases what a session
+    // holds when the session ends, with this process. So that a press outlives the call,
+    // as on the other compositors, buttons go through the process that holds the devices
+    // while there is one (scripts/wayland-session runs one).
+    bool button(std::uint32_t code, bool pressed) override {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (holder_ || !bus.interface()->isServiceRegistered(holderName()).value())
+            return ownButton(code, pressed);
+        QDBusMessage message = QDBusMessage::createMethodCall(holderName(), holderPath(),
+                                                              holderName(), QStringLiteral("Button"));
+        message.setArguments({code, pressed});
+        const QDBusMessage reply = bus.call(message);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            std::fprintf(stderr, "wlinject: the holding injector refused the button: %s\n",
+                         qPrintable(reply.errorMessage()));
+            return false;
+        }
+        return true;
+    }
+
+    bool scrollStep(int direction) override {
+        return call(QStringLiteral("NotifyPointerAxisDiscrete"),
+                    {0u /* vertical */, direction});
+    }
+
+    // A virtual device enters the seat with its first event. The holding process also
+    // takes the other calls' buttons.
+    void keepDevice() override {
+        key(KEY_LEFTSHIFT, true);
+        key(KEY_LEFTSHIFT, false);
+        motion(0, 0);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        holder_ = std::make_unique<Holder>(*this);
+        if (!bus.registerVirtualObject(holderPath(), holder_.get())
+            || !bus.registerService(holderName()))
+            std::fprintf(stderr, "wlinject: another injector holds the buttons\n");
+    }
+
+private:
+    static QString holderName() { return QStringLiteral("io.tidymote.TestInjector"); }
+    static QString holderPath() { return QStringLiteral("/io/tidymote/TestInjector"); }
+
+    // Button(u code, b pressed), from the other calls.
+    class Holder final : public QDBusVirtualObject {
+    public:
+        explicit Holder(MutterInjector& injector) : injector_(injector) {}
+        QString introspect(const QString&) const override {
+            return QStringLiteral("<interface name=\"io.tidymote.TestInjector\">"
+                                  "<method name=\"Button\"><arg type=\"u\" direction=\"in\"/>"
+                                  "<arg type=\"b\" direction=\"in\"/></method></interface>");
+        }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+            if (message.member() != QLatin1String("Button")
+                || message.signature() != QLatin1String("ub"))
+                return false;
+            const QVariantList a = message.arguments();
+            bus.send(injector_.ownButton(a[0].toUInt(), a[1].toBool())
+                         ? message.createReply()
+                         : message.createErrorReply(QDBusError::Failed,
+                                                    QStringLiteral("mutter refused the button")));
+            return true;
+        }
+
+    private:
+        MutterInjector& injector_;
+    };
+
+    bool ownButton(std::uint32_t code, bool pressed) {
+        return call(QStringLiteral("NotifyPointerButton"), {int(code), pressed});
+    }
+    // Waits for the answer: mutter queues each event before it answers, so events keep
+    // the order of the calls, within this process and across processes run one after
+    // another.
+    bool call(const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QString::fromLatin1(service), session_,
+            QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(message);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            std::fprintf(stderr, "wlinject: mutter refused %s: %s\n", qPrintable(method),
+                         qPrintable(reply.errorMessage()));
+            return false;
+        }
+        return true;
+    }
+    bool key(std::uint32_t code, bool pressed) {
+        return call(QStringLiteral("NotifyKeyboardKeycode"), {code, pressed});
+    }
+    bool stroke(const Stroke& s) {
+        return (!s.shift || key(KEY_LEFTSHIFT, true)) && key(s.code, true) && key(s.code, false)
+               && (!s.shift || key(KEY_LEFTSHIFT, false));
+    }
+    bool motion(double dx, double dy) {
+        return call(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy});
+    }
+
+    Session& s_;
+    QString session_; // its object path
+    std::unique_ptr<Holder> holder_;
+};
+
 std::optional<std::uint32_t> buttonCode(std::string_view text) {
     const auto number = toInt(text);
     if (number == 1)
@@ -506,8 +705,15 @@ int arity(std::string_view verb) {
     return -1;
 }
 
-bool run(const Action& a, Injector& injector, Session& session, const UsKeyboard& keyboard) {
+bool run(const Action& a, Injector* device, Session& session, const UsKeyboard& keyboard) {
     const std::string_view verb = a.verb;
+    if (verb == "outputs") {
+        for (const OutputPlace& r : session.outputs.places())
+            std::printf("%d %d %d %d\n", r.x, r.y, r.width, r.height);
+        std::fflush(stdout);
+        return true;
+    }
+    Injector& injector = *device;
     if (verb == "key") {
         const auto chord = parseChord(keyboard, a.arguments[0]);
         return chord && injector.chord(*chord);
@@ -539,18 +745,17 @@ bool run(const Action& a, Injector& injector, Session& session, const UsKeyboard
         pause(*toInt(a.arguments[0]));
         return true;
     }
-    if (verb == "outputs") {
-        for (const OutputPlace& r : session.outputs.places())
-            std::printf("%d %d %d %d\n", r.x, r.y, r.width, r.height);
-        std::fflush(stdout);
-        return true;
-    }
-    // hold
+    // hold, until terminated or the compositor goes; the event loop also serves the bus
     injector.keepDevice();
     std::printf("holding\n");
     std::fflush(stdout);
-    while (wl_display_dispatch(session.display) != -1) {
-    }
+    QSocketNotifier compositor(wl_display_get_fd(session.display), QSocketNotifier::Read);
+    QObject::connect(&compositor, &QSocketNotifier::activated, [&session] {
+        if (wl_display_dispatch(session.display) == -1)
+            QCoreApplication::quit();
+    });
+    wl_display_flush(session.display);
+    QCoreApplication::exec();
     return true;
 }
 
@@ -614,6 +819,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // For QtDBus, which the injector for mutter speaks; it takes no arguments of ours.
+    int qtArgc = 1;
+    QCoreApplication application(qtArgc, argv);
+
     Session session;
     session.display = wl_display_connect(nullptr);
     if (!session.display) {
@@ -628,20 +837,31 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Where the outputs are is all some callers ask, on any compositor.
+    const bool injects = std::any_of(actions.begin(), actions.end(),
+                                     [](const Action& a) { return a.verb != "outputs"; });
     std::unique_ptr<Injector> injector;
-    if (session.fakeInput) {
+    if (!injects) {
+    } else if (session.fakeInput) {
         injector = std::make_unique<FakeInputInjector>(session);
     } else if (session.pointerManager && session.seat) {
         injector = std::make_unique<WlrootsInjector>(session);
+    } else if (MutterInjector::available()) {
+        auto mutter = std::make_unique<MutterInjector>(session);
+        if (!mutter->start())
+            return 1;
+        injector = std::move(mutter);
     } else {
         char self[4096] = "";
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
         if (length > 0)
             self[length] = '\0';
         std::fprintf(stderr,
-                     "wlinject: the compositor offers no way to inject input (KWin lists "
-                     "org_kde_kwin_fake_input only to executables granted it by a desktop "
-                     "file's X-KDE-Wayland-Interfaces; this one is %s)\n",
+                     "wlinject: the compositor offers no way to inject input: neither "
+                     "zwlr_virtual_pointer_manager_v1 nor org_kde_kwin_fake_input (KWin lists "
+                     "it only to executables granted it by a desktop file's "
+                     "X-KDE-Wayland-Interfaces; this one is %s), and no "
+                     "org.gnome.Mutter.RemoteDesktop on the session bus\n",
                      self);
         return 1;
     }
@@ -649,7 +869,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < actions.size(); ++i) {
         if (i > 0)
             pause(pauseMs);
-        if (!run(actions[i], *injector, session, keyboard))
+        if (!run(actions[i], injector.get(), session, keyboard))
             return 1;
     }
     injector.reset();
