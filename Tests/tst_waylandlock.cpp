@@ -20,6 +20,15 @@ class TestWaylandLock : public QObject {
     static bool isBlack(const QImage& shot, QPoint at) {
         return !shot.isNull() && qGray(shot.pixel(at)) < 8;
     }
+    // Where the compositor takes screenshots (mutter takes none without PipeWire).
+    static bool seesTheScreen() { return WaylandInput::compositor() != QLatin1String("mutter"); }
+    // GNOME's compositor has no layer shell: its covers are fullscreen windows, which take
+    // the pointer too, so the keyboard cannot be locked alone there.
+    static bool locksKeyboardAlone() { return WaylandInput::compositor() != QLatin1String("mutter"); }
+    // The lock the tests that need any lock at all ask for.
+    static QString anyLock() {
+        return locksKeyboardAlone() ? QStringLiteral("keyboard") : QStringLiteral("keyboardAndTrackpad");
+    }
 
 private slots:
     void init() {
@@ -38,6 +47,8 @@ private slots:
     void lock_holdsKeysAndPointerByMode() {
         QFETCH(QString, mode);
         QFETCH(bool, blocksPointer);
+        if (!blocksPointer && !locksKeyboardAlone())
+            QSKIP("the keyboard alone cannot be locked here (see tst_waylandrefusal)");
         WaylandWitness witness;
         QVERIFY(witness.start(1));
         QVERIFY(WaylandInput::moveTo(QPoint(640, 100)));
@@ -70,7 +81,7 @@ private slots:
         QVERIFY(keysCaught(505));
         QCOMPARE(witness.keyPresses(), 0);
 
-        if (mode == QLatin1String("screen")) {
+        if (mode == QLatin1String("screen") && seesTheScreen()) {
             const QImage shot = WaylandInput::screenshot();
             QVERIFY(isBlack(shot, QPoint(100, 100)));
             QVERIFY(isBlack(shot, QPoint(2400, 700)));
@@ -132,7 +143,7 @@ private slots:
                                   QStringLiteral("WAYLAND_DISPLAY=")
                                       + (compositorReachable ? qEnvironmentVariable("WAYLAND_DISPLAY")
                                                              : QString())}));
-        host_->send(QStringLiteral("lock keyboard"));
+        host_->send(QStringLiteral("lock ") + anyLock());
         const bool locked = host_->state().contains(QStringLiteral("locked=1"));
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
         if (compositorReachable) {
@@ -181,16 +192,46 @@ private slots:
         QCOMPARE(LockHost::number(host_->state(), QStringLiteral("locked")), 1);
     }
 
-    // A window that opens during a lock gets none of the keys.
-    void windowOpenedDuringLock_getsNoKeys() {
-        host_->send(QStringLiteral("lock keyboard"));
+    // A window that opens during a lock gets none of the keys. Where the compositor hands
+    // it the keyboard for good (GNOME's), the lock ends at once as lost: nothing counts down
+    // for a lock that no longer holds.
+    void windowOpenedDuringLock_getsNoKeysOrEndsTheLock() {
+        host_->send(QStringLiteral("lock ") + anyLock());
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
         WaylandWitness late;
+        if (WaylandInput::compositor() == QLatin1String("mutter")) {
+            QVERIFY(late.start(0));
+            QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
+            QVERIFY2(host_->errors().contains(QStringLiteral("lock finished: input lost")),
+                     qPrintable(host_->errors()));
+            return;
+        }
         QVERIFY(late.start(0, WaylandWitness::Wait::ForWindowOnly));
         QTest::qWait(300);
         QVERIFY(WaylandInput::type(QString(QStringLiteral("abcdefghij")).repeated(10)));
         QVERIFY(keysCaught(100));
         QCOMPARE(late.keyPresses(), 0);
+    }
+
+    // GNOME's own escape from a shortcuts inhibitor takes the keys back: the lock ends at
+    // once as lost. Super+H, which would hide the cover, is held like any other key.
+    void superEscape_onGnome_endsTheLockAsLost() {
+        if (WaylandInput::compositor() != QLatin1String("mutter"))
+            QSKIP("an escape of GNOME's compositor");
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock keyboardAndTrackpad"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        QVERIFY(WaylandInput::key(QStringLiteral("logo+h")));
+        QVERIFY(WaylandInput::type(QStringLiteral("abc")));
+        QVERIFY(keysCaught(3));
+        QCOMPARE(LockHost::number(host_->state(), QStringLiteral("locked")), 1);
+
+        QVERIFY(WaylandInput::key(QStringLiteral("logo+Escape")));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
+        QVERIFY2(host_->errors().contains(QStringLiteral("lock finished: input lost")),
+                 qPrintable(host_->errors()));
+        QCOMPARE(witness.keyPresses(), 0);
     }
 
     // A lock must never strand its user: when the app hangs during a screen lock, its
@@ -203,7 +244,7 @@ private slots:
         QVERIFY(WaylandInput::type(QStringLiteral("a")));
         QVERIFY(keysCaught(1));
         QCOMPARE(witness.keyPresses(), 0);
-        QVERIFY(isBlack(WaylandInput::screenshot(), witness.center()));
+        QVERIFY(!seesTheScreen() || isBlack(WaylandInput::screenshot(), witness.center()));
 
         QVERIFY(host_->hang());
         QVERIFY2(host_->repeatUntil(
@@ -212,8 +253,9 @@ private slots:
                  "the keyboard did not come back within 5 s");
         QVERIFY2(host_->endedByGuardianWithin(5000),
                  qPrintable(QString::number(host_->endedAfter()) + QStringLiteral(" ms: ") + host_->errors()));
-        QTRY_VERIFY_WITH_TIMEOUT(!isBlack(WaylandInput::screenshot(), witness.center()),
-                                 qMax(1, 5000 - int(host_->hungFor())));
+        if (seesTheScreen())
+            QTRY_VERIFY_WITH_TIMEOUT(!isBlack(WaylandInput::screenshot(), witness.center()),
+                                     qMax(1, 5000 - int(host_->hungFor())));
     }
 };
 

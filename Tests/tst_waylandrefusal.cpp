@@ -4,26 +4,21 @@
 
 #include <QtTest>
 
-// A Wayland compositor without a layer shell offers no surface that could hold the
-// keyboard: every lock request is refused, with nothing held and nothing shown.
+// Where the compositor has no layer shell (GNOME's), the covers are fullscreen windows,
+// which cannot let the pointer through to other apps: a lock of the keyboard alone is
+// refused, with nothing held and nothing shown. (The app offers the keyboard and trackpad
+// instead.)
 class TestWaylandRefusal : public QObject {
     Q_OBJECT
 
 private slots:
-    void lock_refusedWithNothingHeld_data() {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("keyboard") << "keyboard";
-        QTest::newRow("keyboard and trackpad") << "keyboardAndTrackpad";
-        QTest::newRow("screen") << "screen";
-    }
-    void lock_refusedWithNothingHeld() {
-        QFETCH(QString, mode);
+    void keyboardLock_refusedWithNothingHeld() {
         WaylandWitness witness;
         QVERIFY(witness.start(0));
         LockHost host;
         QVERIFY(host.start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
 
-        host.send(QStringLiteral("lock ") + mode);
+        host.send(QStringLiteral("lock keyboard"));
         const QString state = host.state();
         QVERIFY2(state.contains(QStringLiteral("locked=0")), qPrintable(state));
         QCOMPARE(LockHost::number(state, QStringLiteral("visible")), 0);
