@@ -7,16 +7,17 @@
 //     with two 2560x1440 outputs: the covers add at most 2 MB).
 //
 // "Held and shown" on X11: the grab taken and the card's window mapped and exposed. On
-// Wayland: a cover has the keyboard (the surface reports the lock only then) and the card
-// has been painted into the buffer its subsurface commits in the same step. There, a
-// second figure looks from outside: a screenshot of a few of the card's pixels (grim,
-// polled back to back) first shows them; one grim capture's own time is its resolution.
+// Wayland: the lock request has returned with a cover holding the keyboard (the surface
+// reports the lock only then) and with the card painted during the request, which is
+// where the surface paints it into the buffer it commits to the card's subsurface. There
+// a second figure looks from outside: until a screenshot of a few of the card's pixels
+// (grim, polled back to back) first shows them; one grim capture's time is its resolution.
 //
 // Memory: the app's resident set, plus what its forked guardian holds privately, plus the
 // buffers the compositor maps for the app (its shared-memory files, named "tidymote").
 //
 //   bench_lock [--figures FILE]        measure in this session; also write the figures
-//   bench_lock --side-by-side FILE...  print the figures of several sessions in columns
+//   bench_lock --side-by-side FILE...  print the figures of several sessions, figure by figure
 
 #include "AppSettings.h"
 #include "FakeEventTap.h"
@@ -325,15 +326,16 @@ int main(int argc, char* argv[]) {
     LockController lock(std::move(services));
 
     // Shown: on X11 the server has mapped and exposed the card's window; on Wayland the
-    // card has been painted into the buffer its subsurface commits (the lock itself only
-    // counts once a cover has the keyboard).
+    // card was painted inside the request (later paints may be Qt's own, into a backing
+    // store that never shows).
     struct PaintWatch : QObject {
         const LockController* lock = nullptr;
-        bool painted = false;
+        bool requesting = false;
+        bool paintedInRequest = false;
         int paints = 0;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Paint && watched == lock->card()) {
-                painted = true;
+                paintedInRequest = paintedInRequest || requesting;
                 ++paints;
             }
             return false;
@@ -345,7 +347,7 @@ int main(int argc, char* argv[]) {
         if (!lock.isLocked() || !lock.card())
             return false;
         if (wayland)
-            return paintWatch.painted;
+            return paintWatch.paintedInRequest;
         return lock.card()->windowHandle() && lock.card()->windowHandle()->isExposed();
     };
 
@@ -354,16 +356,19 @@ int main(int argc, char* argv[]) {
         const QString name = QString::fromUtf8(mode.rawValue().data());
         std::vector<double> held, seen;
         std::optional<ScreenWitness> witness;
+        QString seenByGrim;
         QColor before, card;
         for (int i = 0; i < 31; ++i) {
             if (witness && !witness->waitFor(card, false)) {
                 figures.add(name + QStringLiteral(" lock"), QStringLiteral("FAILED: the card stayed on screen"));
                 return 1;
             }
-            paintWatch.painted = false;
+            paintWatch.paintedInRequest = false;
             QElapsedTimer since;
             since.start();
+            paintWatch.requesting = true;
             lock.lock(mode);
+            paintWatch.requesting = false;
             while (!shown() && since.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             const double took = double(since.nsecsElapsed()) / 1e6;
@@ -391,16 +396,16 @@ int main(int argc, char* argv[]) {
                     card = witness->look();
                     lock.finish("unlocked");
                     spin(300);
-                    before = witness->look();
+                    // Sure of the colour before the lock, and of grim's pace here.
+                    for (int look = 0; look < 5; ++look)
+                        before = witness->look();
                     const double capture = percentile(witness->captures(), 0.5);
                     if (ScreenWitness::near(before, card)) {
-                        figures.add(name + QStringLiteral(" lock: request to card seen by grim"),
-                                    QStringLiteral("cannot tell: the card looks like what it covers"));
+                        seenByGrim = QStringLiteral("cannot tell: the card looks like what it covers");
                         witness.reset();
                     } else if (capture > latencyTarget) {
-                        figures.add(name + QStringLiteral(" lock: request to card seen by grim"),
-                                    QStringLiteral("seen; grim too slow here to time it (one capture %1 ms)")
-                                        .arg(capture, 0, 'f', 0));
+                        seenByGrim = QStringLiteral("seen; grim too slow here to time it (one capture %1 ms)")
+                                         .arg(capture, 0, 'f', 0);
                         witness.reset();
                     }
                 }
@@ -410,11 +415,11 @@ int main(int argc, char* argv[]) {
         }
         figures.add(name + QStringLiteral(" lock: request to held and shown"), millis(held),
                     QStringLiteral("median <= %1 ms").arg(latencyTarget), percentile(held, 0.5) <= latencyTarget);
-        if (!seen.empty()) {
-            figures.add(name + QStringLiteral(" lock: request to card seen by grim"),
-                        millis(seen) + QStringLiteral("; one capture %1 ms")
-                                           .arg(percentile(witness->captures(), 0.5), 0, 'f', 1));
-        }
+        if (!seen.empty())
+            seenByGrim = millis(seen) + QStringLiteral("; one capture %1 ms")
+                                            .arg(percentile(witness->captures(), 0.5), 0, 'f', 1);
+        if (!seenByGrim.isEmpty())
+            figures.add(name + QStringLiteral(" lock: request to card seen by grim"), seenByGrim);
     }
 
     // Memory: the same process idle (the card built and the guardian forked by the locks
