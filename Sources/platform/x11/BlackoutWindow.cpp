@@ -1,20 +1,28 @@
 #include "BlackoutWindow.h"
 
-#include <QPainter>
+#include "Xcb.h"
+
 #include <QScreen>
+
+#include <cstdint>
 
 BlackoutWindow::BlackoutWindow(const QScreen& screen)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
                            | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
                            | Qt::WindowTransparentForInput) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The X server fills the window with its black background whenever it shows: nothing
+    // for Qt to paint, so no screen-sized buffer here, and the card never waits behind a
+    // whole screen's pixels on their way to the server.
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
     setWindowTitle(QStringLiteral("Tidymote blackout"));
-    QPalette black = palette();
-    black.setColor(QPalette::Window, Qt::black);
-    setPalette(black);
-    setAutoFillBackground(true);
     setGeometry(screen.geometry());
+    xcb_connection_t* connection = Xcb::connection();
+    if (const xcb_screen_t* x11Screen = connection ? Xcb::screen(connection) : nullptr) {
+        const std::uint32_t black = x11Screen->black_pixel;
+        xcb_change_window_attributes(connection, xcb_window_t(winId()), XCB_CW_BACK_PIXEL, &black);
+    }
 }
 
-void BlackoutWindow::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Qt::black); }
+QPaintEngine* BlackoutWindow::paintEngine() const { return nullptr; }

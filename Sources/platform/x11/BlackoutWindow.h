@@ -15,6 +15,6 @@ public:
     // Sized to the screen, not shown.
     explicit BlackoutWindow(const QScreen& screen);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // None: the X server draws it (see the constructor).
+    QPaintEngine* paintEngine() const override;
 };

@@ -29,17 +29,23 @@ inline xcb_connection_t* connection() {
     return c && !xcb_connection_has_error(c) ? c : nullptr;
 }
 
-// The root window of the screen DISPLAY names (":0.1" is screen 1); Qt runs on that one.
-inline xcb_window_t rootWindow(xcb_connection_t* connection) {
-    int screen = 0;
+// The screen DISPLAY names (":0.1" is screen 1); Qt runs on that one. Null when the
+// server has no such screen.
+inline xcb_screen_t* screen(xcb_connection_t* connection) {
+    int number = 0;
     char* host = nullptr;
     int display = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screen))
+    if (xcb_parse_display(nullptr, &host, &display, &number))
         std::free(host);
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen && it.rem > 1; ++i)
+    for (int i = 0; i < number && it.rem > 1; ++i)
         xcb_screen_next(&it);
-    return it.data ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+    return it.data;
+}
+
+inline xcb_window_t rootWindow(xcb_connection_t* connection) {
+    const xcb_screen_t* s = screen(connection);
+    return s ? s->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 struct Display {
