@@ -1,4 +1,4 @@
-// Lock benchmarks, run inside a private X session and a private sway session (make bench):
+// Lock benchmarks, run inside a private X session and private sway and mutter sessions (make bench):
 //   - from a lock request to the input held and the card on screen (target: a median of
 //     at most 50 ms in each session);
 //   - the CPU a running screen lock takes over 10 s (target: at most 1 % of a core), for
@@ -309,7 +309,7 @@ int main(int argc, char* argv[]) {
     for (const QScreen* screen : QGuiApplication::screens())
         outputs.append(QStringLiteral("%1x%2").arg(screen->size().width()).arg(screen->size().height()));
     Figures figures(wayland ? QStringLiteral("Wayland (%1), outputs %2")
-                                  .arg(compositor ? QStringLiteral("sway") : QStringLiteral("compositor"),
+                                  .arg(qEnvironmentVariable("WAYLAND_SESSION_COMPOSITOR", QStringLiteral("compositor")),
                                        outputs.join(QLatin1Char(' ')))
                             : QStringLiteral("X11 (Xvfb), monitors %1").arg(outputs.join(QLatin1Char(' '))));
 
@@ -354,6 +354,10 @@ int main(int argc, char* argv[]) {
     for (LockMode mode : {LockMode(LockMode::keyboard), LockMode(LockMode::keyboardAndTrackpad),
                           LockMode(LockMode::screen)}) {
         const QString name = QString::fromUtf8(mode.rawValue().data());
+        if (mode == LockMode::keyboard && !canLockKeyboardAlone()) {
+            figures.add(name + QStringLiteral(" lock"), QStringLiteral("not offered on this desktop"));
+            continue;
+        }
         std::vector<double> held, seen;
         std::optional<ScreenWitness> witness;
         QString seenByGrim;
