@@ -94,6 +94,12 @@ public:
         return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
     }
 
+    // The card's caught line now (see lockhost.cpp).
+    QString caught() {
+        send(QStringLiteral("caught"));
+        return waitFor(QStringLiteral("caught ")) ? lines_[consumed_ - 1].mid(7) : QString();
+    }
+
     // The host's current state line (see lockhost.cpp).
     QString state() {
         send(QStringLiteral("state"));

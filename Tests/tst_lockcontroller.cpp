@@ -307,7 +307,9 @@ private slots:
         QCOMPARE(rig.controller->card()->caught->text(), QStringLiteral("1 key press caught"));
         rig.run(QStringLiteral("key"));
         QCOMPARE(rig.controller->keysCaught(), 2);
-        QCOMPARE(rig.controller->card()->caught->text(), QStringLiteral("2 key presses caught"));
+        // Within the refresh of the first: shown at its end.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.controller->card()->caught->text(), QStringLiteral("2 key presses caught"),
+                                  LockController::caughtRefreshMilliseconds * 10);
         rig.run(QStringLiteral("lock:keyboard"));
         QCOMPARE(rig.controller->keysCaught(), 0);
         QCOMPARE(rig.controller->card()->caught->text(), QStringLiteral(" "));
@@ -337,6 +339,32 @@ private slots:
         QVERIFY(!notice->isVisible());
         rig.run(QStringLiteral("lost"));
         QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), LockLostNotice::showMilliseconds + 2000);
+    }
+
+    // A burst of keys changes the caught line at most once per refresh, and it ends on the
+    // exact count.
+    void caughtKeys_burstShownThrottledAndExact() {
+        LogCapture capture;
+        Rig rig;
+        rig.run(QStringLiteral("lock:keyboard"));
+        int changes = 0;
+        QString last;
+        QElapsedTimer since;
+        since.start();
+        for (int i = 0; i < 300; ++i) {
+            rig.run(QStringLiteral("key"));
+            if (rig.controller->card()->caught->text() != last) {
+                last = rig.controller->card()->caught->text();
+                ++changes;
+            }
+            if (i % 30 == 0)
+                QTest::qWait(5);
+        }
+        const qint64 elapsed = since.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.controller->card()->caught->text(), QStringLiteral("300 key presses caught"),
+                                  LockController::caughtRefreshMilliseconds * 10);
+        QVERIFY2(changes <= 1 + elapsed / LockController::caughtRefreshMilliseconds + 1,
+                 qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes).arg(elapsed)));
     }
 
     // The hit areas the blocker tests against are where the buttons really are.

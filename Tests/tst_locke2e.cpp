@@ -102,8 +102,7 @@ private slots:
                          QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                          QStringLiteral("Return"), QStringLiteral("space")}));
         QTRY_VERIFY_WITH_TIMEOUT(host_->state().contains(QStringLiteral(" keys=5 ")), LockHost::deadline);
-        host_->send(QStringLiteral("caught"));
-        QVERIFY(host_->waitFor(QStringLiteral("caught 5 key presses caught")));
+        QTRY_COMPARE_WITH_TIMEOUT(host_->caught(), QStringLiteral("5 key presses caught"), LockHost::deadline);
         QCOMPARE(witness.keyPresses(), 0);
         QCOMPARE(witness.keyReleases(), 0);
 

@@ -42,7 +42,8 @@ LockController::LockController(Services services)
       blocker_([this](std::uint64_t mask, EventTap::Callback judge) {
           return surface_ ? surface_->holdInput(mask, std::move(judge)) : nullptr;
       }),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      caughtRefresh_(new QTimer(this)) {
     if (!services_.clock)
         services_.clock = bootTimeNow;
     if (!services_.makeSurface)
@@ -51,11 +52,28 @@ LockController::LockController(Services services)
         services_.pointer = [] { return QPointF(QCursor::pos()); };
 
     blocker_.onHold = [this](bool down) { setHolding(down); };
+    // A held key or a palm on the keyboard brings hundreds of keys a second: the first
+    // shows at once, the rest at most once per refresh, the last one always.
     blocker_.onBlockedKey = [this] {
         ++keysCaught_;
+        if (caughtRefresh_->isActive()) {
+            caughtPending_ = true;
+            return;
+        }
         if (card_)
             card_->showCaught(keysCaught_);
+        caughtRefresh_->start();
     };
+    caughtRefresh_->setSingleShot(true);
+    caughtRefresh_->setInterval(caughtRefreshMilliseconds);
+    connect(caughtRefresh_, &QTimer::timeout, this, [this] {
+        if (!caughtPending_)
+            return;
+        caughtPending_ = false;
+        if (card_ && session_)
+            card_->showCaught(keysCaught_);
+        caughtRefresh_->start();
+    });
 
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(tickMilliseconds);
@@ -121,6 +139,8 @@ void LockController::lock(LockMode mode) {
     // The card goes where the user is looking: the screen that holds the pointer now.
     cardScreen_ = QGuiApplication::screenAt(services_.pointer().toPoint());
     keysCaught_ = 0;
+    caughtRefresh_->stop();
+    caughtPending_ = false;
     holdStarted_.reset();
     // Armed before anything shows: from here on a hang of this process cannot keep the
     // input or the screens.

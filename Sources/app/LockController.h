@@ -41,6 +41,9 @@ public:
     static constexpr double holdTolerance = 4;
     static constexpr int tickMilliseconds = 33; // 1/30 s, as near as whole milliseconds go
     static constexpr int fadeMilliseconds = 150;
+    // The card's caught line changes at most once in this long; it always ends on the
+    // exact count.
+    static constexpr int caughtRefreshMilliseconds = 33;
 
     // What the controller takes from the system, replaceable in tests.
     struct Services {
@@ -116,6 +119,9 @@ private:
     // The screen that held the pointer when the lock started.
     QPointer<QScreen> cardScreen_;
     QTimer* timer_;
+    // Open while the caught line may not change again; a key within it is shown at its end.
+    QTimer* caughtRefresh_;
+    bool caughtPending_ = false;
     QVariantAnimation* fade_ = nullptr;
     std::optional<double> holdStarted_;
     long long keysCaught_ = 0;
