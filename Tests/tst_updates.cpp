@@ -1,6 +1,7 @@
 #include "AppSettings.h"
 #include "Appearance.h"
 #include "ButtonRoom.h"
+#include "FeedFetcher.h"
 #include "FeedServer.h"
 #include "Log.h"
 #include "StandardUpdaterDialogs.h"
@@ -422,6 +423,71 @@ private slots:
         QVERIFY(!updater.sessionInProgress());
         QVERIFY(seen->isEmpty());
         QVERIFY(dialogs_->opened.isEmpty());
+    }
+
+    // The app reads its feed in a process of its own (the app's binary, run for just that):
+    // what comes back is what reading it here gives, and the limits still hold.
+    void helperProcess_readsAsThisProcessDoes_data() {
+        QTest::addColumn<FeedServer::Route>("route");
+        QTest::addColumn<QString>("address"); // empty: the server's feed
+        QTest::addColumn<int>("timeoutMs");
+        using Mode = FeedServer::Mode;
+        QTest::newRow("a feed") << FeedServer::Route{Mode::answer, 200, feed("2.0.0"), {}} << "" << 10000;
+        QTest::newRow("a server error") << FeedServer::Route{Mode::answer, 500, "oops", {}} << "" << 10000;
+        QTest::newRow("oversized with its length")
+            << FeedServer::Route{Mode::answer, 200, QByteArray(70 * 1024, ' '), {}} << "" << 10000;
+        QTest::newRow("oversized without a length")
+            << FeedServer::Route{Mode::stream, 200, QByteArray(8 * 1024, ' '), {}} << "" << 10000;
+        QTest::newRow("a server that never answers") << FeedServer::Route{Mode::silent, 200, {}, {}} << "" << 500;
+        QTest::newRow("plain http elsewhere") << FeedServer::Route{} << "http://updates.example.com/f.json" << 10000;
+    }
+    void helperProcess_readsAsThisProcessDoes() {
+        QFETCH(FeedServer::Route, route);
+        QFETCH(QString, address);
+        QFETCH(int, timeoutMs);
+        FeedServer server;
+        server.serve("/feed.json", route);
+        const QUrl url(address.isEmpty() ? server.url("/feed.json") : address);
+        struct Result {
+            bool done = false, ok = false;
+            QByteArray body;
+            QString error;
+        };
+        const auto read = [&](const QString& helper) {
+            FeedFetcher::useHelperProgram(helper);
+            FeedFetcher fetcher({std::chrono::milliseconds(timeoutMs), UpdateFeed::maximumSize},
+                                QStringLiteral("Tidymote/1.0"));
+            FeedFetcher::useHelperProgram({});
+            Result result;
+            fetcher.fetch(url, [&](bool ok, const QByteArray& body, const QString& error) {
+                result = {true, ok, body, error};
+            });
+            QTest::qWaitFor([&] { return result.done; }, deadline);
+            return result;
+        };
+        const Result here = read({});
+        const Result helper = read(QStringLiteral(TIDYMOTE_BINARY));
+        QVERIFY(here.done && helper.done);
+        QCOMPARE(helper.ok, here.ok);
+        QCOMPARE(helper.body, here.body);
+        QCOMPARE(helper.error, here.error);
+    }
+
+    void helperProcess_thatCannotRun_isAnError() {
+        FeedServer server;
+        server.serveJson("/feed.json", feed("2.0.0"));
+        FeedFetcher::useHelperProgram(QStringLiteral("/nonexistent/tidymote"));
+        FeedFetcher fetcher({}, QStringLiteral("Tidymote/1.0"));
+        FeedFetcher::useHelperProgram({});
+        QString error;
+        bool done = false;
+        fetcher.fetch(QUrl(server.url("/feed.json")), [&](bool ok, const QByteArray&, const QString& e) {
+            done = true;
+            QVERIFY(!ok);
+            error = e;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, deadline);
+        QCOMPARE(error, QStringLiteral("The update check could not be started."));
     }
 
     void automaticChecks_areStoredByTheUpdaterAndSurviveANewController() {

@@ -3,6 +3,7 @@
 #include "Appearance.h"
 #include "AppSettings.h"
 #include "CommandLine.h"
+#include "FeedFetcher.h"
 #include "GeneralSettings.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
@@ -56,6 +57,12 @@ int answerWithoutDisplay(const CommandLine& line, int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Tidymote"));
     QCoreApplication::setApplicationVersion(versionString());
+    // The app's own update check, run in a process of its own (see FeedFetcher); not for
+    // people, so not among the options.
+    if (argc == 4 && std::string_view(argv[1]) == "--fetch-feed") {
+        QCoreApplication helper(argc, argv);
+        return FeedFetcher::runHelper(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     const CommandLine line(argumentList(argc, argv));
     if (line.action() != CommandLine::Action::run)
         return answerWithoutDisplay(line, argc, argv);
@@ -77,6 +84,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
 
     QApplication app(argc, argv);
+    FeedFetcher::useHelperProgram(QCoreApplication::applicationFilePath());
     // Lets the desktop match the app's windows to its desktop file.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.tidymote.Tidymote"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -2,11 +2,47 @@
 
 #include "UpdateFeed.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <cstdio>
+
+namespace {
+
+QString& helperProgram() {
+    static QString program;
+    return program;
+}
+
+constexpr char helperOption[] = "--fetch-feed";
+// What the helper may say on standard error: one sentence.
+constexpr qint64 longestHelperError = 1024;
+
+} // namespace
+
+void FeedFetcher::useHelperProgram(const QString& program) { helperProgram() = program; }
+
+int FeedFetcher::runHelper(const QString& address, const QString& userAgent) {
+    FeedFetcher fetcher({}, userAgent);
+    int status = 1;
+    fetcher.fetch(QUrl(address, QUrl::StrictMode), [&](bool ok, const QByteArray& body, const QString& error) {
+        if (ok)
+            std::fwrite(body.constData(), 1, size_t(body.size()), stdout);
+        else
+            std::fputs(qPrintable(error.left(int(longestHelperError) / 4)), stderr);
+        status = ok ? 0 : 1;
+        QCoreApplication::exit(status);
+    });
+    if (!fetcher.isFetching())
+        return status;
+    QCoreApplication::exec();
+    std::fflush(stdout);
+    return status;
+}
+
 FeedFetcher::FeedFetcher(Limits limits, QString userAgent, QObject* parent)
-    : QObject(parent), limits_(limits), userAgent_(std::move(userAgent)) {
+    : QObject(parent), limits_(limits), userAgent_(std::move(userAgent)), helper_(helperProgram()) {
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this, [this] { finish(false, timeoutText()); });
 }
@@ -19,6 +55,12 @@ void FeedFetcher::fetch(const QUrl& address, Done done) {
     if (!UpdateFeed::isUsableFeedAddress(address, &error)) {
         if (done)
             done(false, {}, error);
+        return;
+    }
+
+    if (!helper_.isEmpty()) {
+        done_ = std::move(done);
+        fetchThroughHelper(address);
         return;
     }
 
@@ -38,7 +80,9 @@ void FeedFetcher::fetch(const QUrl& address, Done done) {
 
     body_.clear();
     done_ = std::move(done);
-    reply_ = network_.get(request);
+    if (!network_)
+        network_ = std::make_unique<QNetworkAccessManager>();
+    reply_ = network_->get(request);
     QNetworkReply* reply = reply_;
     connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& target) {
         QString refused;
@@ -76,6 +120,41 @@ void FeedFetcher::fetch(const QUrl& address, Done done) {
     deadline_.start(limits_.timeout);
 }
 
+void FeedFetcher::fetchThroughHelper(const QUrl& address) {
+    body_.clear();
+    auto* process = new QProcess(this);
+    helperProcess_ = process;
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
+        body_.append(process->read(limits_.maximumSize + 1 - body_.size()));
+        if (body_.size() > limits_.maximumSize)
+            finish(false, QStringLiteral("The update information is larger than %1 KiB.")
+                              .arg(limits_.maximumSize / 1024));
+    });
+    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
+        if (helperProcess_ != process)
+            return;
+        body_.append(process->readAllStandardOutput().left(limits_.maximumSize + 1 - body_.size()));
+        if (body_.size() > limits_.maximumSize) {
+            finish(false, QStringLiteral("The update information is larger than %1 KiB.")
+                              .arg(limits_.maximumSize / 1024));
+            return;
+        }
+        const QString said = QString::fromUtf8(process->readAllStandardError().left(longestHelperError)).trimmed();
+        if (status == QProcess::NormalExit && code == 0)
+            finish(true, {});
+        else if (status == QProcess::NormalExit && code == 1 && !said.isEmpty())
+            finish(false, said);
+        else
+            finish(false, QStringLiteral("The update check stopped unexpectedly."));
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && helperProcess_ == process)
+            finish(false, QStringLiteral("The update check could not be started."));
+    });
+    process->start(helper_, {QString::fromLatin1(helperOption), address.toString(QUrl::FullyEncoded), userAgent_});
+    deadline_.start(limits_.timeout);
+}
+
 void FeedFetcher::readAvailable() {
     if (!reply_)
         return;
@@ -96,6 +175,13 @@ void FeedFetcher::cancel() {
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
+    }
+    if (QProcess* process = helperProcess_) {
+        helperProcess_ = nullptr;
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(1000);
+        process->deleteLater();
     }
     body_.clear();
 }
