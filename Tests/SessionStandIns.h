@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QDeadlineTimer>
 
 #include <fcntl.h>
 #include <poll.h>
