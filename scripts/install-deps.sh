@@ -12,7 +12,7 @@ packages=(
   dbus dbus-bin fonts-dejavu-core fonts-cantarell xdg-utils procps
   desktop-file-utils appstream
   libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland
-  sway wtype grim kwin-wayland libkf5service-bin xwayland mutter
+  sway swayidle wtype grim kwin-wayland libkf5service-bin xwayland mutter
 )
 case "${1:-}" in
   "") ;;
