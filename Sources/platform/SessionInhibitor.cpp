@@ -118,7 +118,8 @@ void SessionInhibitor::holdKeys(const std::shared_ptr<Held>& held) {
         if (held->ended)
             return;
         if (!system.isConnected()) {
-            held->fail(QStringLiteral("no inhibitor for the power keys: no system bus"));
+            held->fail(QStringLiteral("no inhibitor for the power keys: no system bus: ")
+                       + system.lastError().message());
             return;
         }
         QDBusMessage call = QDBusMessage::createMethodCall(loginService, loginPath, loginManager,
@@ -143,7 +144,7 @@ void SessionInhibitor::holdIdle(const std::shared_ptr<Held>& held) {
         if (held->ended)
             return;
         if (!session.isConnected()) {
-            held->fail(QStringLiteral("no idle inhibitor: no session bus"));
+            held->fail(QStringLiteral("no idle inhibitor: no session bus: ") + session.lastError().message());
             return;
         }
         QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, portalInhibit,
