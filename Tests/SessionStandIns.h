@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QDeadlineTimer>
+#include <QFile>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +18,11 @@
 
 #include <vector>
 
-// A bus daemon of the test's own on a private socket. With the session configuration it
-// lets the test own any name, so it stands in for the system bus, whose services only root
-// may run; children find it through DBUS_SYSTEM_BUS_ADDRESS.
+// A bus daemon of the test's own on a private socket, on which anyone may own any name and
+// nothing is started on demand: a service the test has not put there is absent, however
+// the machine is set up. It stands in for the system bus, whose services only root may
+// run (children find it through DBUS_SYSTEM_BUS_ADDRESS), and for a session bus whose
+// desktop services are the test's alone.
 class PrivateBus {
 public:
     ~PrivateBus() {
@@ -28,10 +31,26 @@ public:
     }
 
     bool start() {
+        QFile config(dir_.path() + QStringLiteral("/bus.conf"));
+        if (!config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=)" + dir_.path().toUtf8() + R"(/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)");
+        config.close();
         daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                       QStringLiteral("--print-address=1"),
-                       QStringLiteral("--address=unix:path=") + dir_.path() + QStringLiteral("/bus")});
+                      {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted(10'000))
             return false;
         QDeadlineTimer deadline(10'000);

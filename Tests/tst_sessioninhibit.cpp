@@ -14,16 +14,18 @@
 
 // A lock keeps the session from acting on its own: the login manager's power, sleep and
 // hibernate keys, and the desktop's idle timer and the X server's screen saver. The
-// desktop's services are stand-ins in this process, the login manager's on a private bus
-// that the locking process takes for its system bus; the lock runs in the lock host or in
-// the real app.
+// login manager and the desktop's services are stand-ins in this process, on two private
+// buses that the locking process takes for its system and session bus; the lock runs in
+// the lock host or in the real app.
 class TestSessionInhibit : public QObject {
     Q_OBJECT
 
     static constexpr int deadline = LockHost::deadline;
 
     PrivateBus systemBus_;
+    PrivateBus sessionBus_;
     std::optional<QDBusConnection> system_;
+    std::optional<QDBusConnection> session_;
 
     // "grant", "refuse", "late", or "absent" (no stand-in at all).
     static std::optional<StandIn::Answer> answer(const QString& kind) {
@@ -47,12 +49,12 @@ class TestSessionInhibit : public QObject {
         return standIn(*system_, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                        kind);
     }
-    static std::unique_ptr<StandIn> portal(const QString& kind) {
-        return standIn(QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.portal.Desktop"),
+    std::unique_ptr<StandIn> portal(const QString& kind) {
+        return standIn(*session_, QStringLiteral("org.freedesktop.portal.Desktop"),
                        QStringLiteral("/org/freedesktop/portal/desktop"), kind);
     }
-    static std::unique_ptr<StandIn> screenSaver(const QString& kind) {
-        return standIn(QDBusConnection::sessionBus(), QStringLiteral("org.freedesktop.ScreenSaver"),
+    std::unique_ptr<StandIn> screenSaver(const QString& kind) {
+        return standIn(*session_, QStringLiteral("org.freedesktop.ScreenSaver"),
                        QStringLiteral("/org/freedesktop/ScreenSaver"), kind);
     }
 
@@ -87,9 +89,12 @@ private slots:
         QVERIFY(systemBus_.start());
         system_ = systemBus_.connect(QStringLiteral("stand-in system bus"));
         QVERIFY(system_->isConnected());
-        QVERIFY(QDBusConnection::sessionBus().isConnected());
-        // Every process this test starts takes the private bus for the system bus.
+        QVERIFY(sessionBus_.start());
+        session_ = sessionBus_.connect(QStringLiteral("stand-in session bus"));
+        QVERIFY(session_->isConnected());
+        // Every process this test starts takes the private buses for its own.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus_.address().toUtf8());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus_.address().toUtf8());
     }
 
     void powerKeys_heldInBlockModeUntilTheLockEnds() {
