@@ -192,6 +192,42 @@ private slots:
         QCOMPARE(LockHost::number(host_->state(), QStringLiteral("locked")), 1);
     }
 
+    // Nobody types through a lock, yet the session must not go idle under it: the covers
+    // hold it off, as an idle watcher with a one-second timeout sees, and once the lock has
+    // ended the session goes idle again.
+    void screenLock_keepsTheSessionFromGoingIdle() {
+        if (WaylandInput::compositor() == QLatin1String("mutter"))
+            QSKIP("mutter tells no client when the session goes idle");
+        QProcess watcher;
+        watcher.start(QStringLiteral("swayidle"), {QStringLiteral("-w"), QStringLiteral("timeout"), QStringLiteral("1"),
+                                                   QStringLiteral("echo idle"), QStringLiteral("resume"),
+                                                   QStringLiteral("echo active")});
+        QVERIFY(watcher.waitForStarted(WaylandInput::deadline));
+        QByteArray said;
+        const auto times = [&](const QByteArray& word) {
+            said += watcher.readAllStandardOutput();
+            return int(said.count(word + '\n'));
+        };
+        // The watcher sees this session go idle at all.
+        QTRY_COMPARE_WITH_TIMEOUT(times("idle"), 1, WaylandInput::deadline);
+        QVERIFY(WaylandInput::moveTo(QPoint(200, 200)));
+        QTRY_COMPARE_WITH_TIMEOUT(times("active"), 1, WaylandInput::deadline);
+
+        host_->send(QStringLiteral("lock screen"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        QElapsedTimer locked;
+        locked.start();
+        while (locked.elapsed() < 3000) {
+            QCOMPARE(times("idle"), 1);
+            QTest::qWait(100);
+        }
+        host_->send(QStringLiteral("finish unlocked"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
+        QTRY_COMPARE_WITH_TIMEOUT(times("idle"), 2, 5000);
+        watcher.kill();
+        watcher.waitForFinished();
+    }
+
     // A window that opens during a lock gets none of the keys. Where the compositor hands
     // it the keyboard for good (GNOME's), the lock ends at once as lost: nothing counts down
     // for a lock that no longer holds.

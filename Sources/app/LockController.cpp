@@ -99,6 +99,7 @@ LockController::LockController(Services services)
 LockController::~LockController() {
     blocker_.stop();
     surface_.reset();
+    inhibitor_.reset();
     guardian_.release();
 }
 
@@ -146,6 +147,11 @@ void LockController::lock(LockMode mode) {
     // input or the screens.
     if (services_.guarded && !guardian_.guard(session_->endsAt - now))
         Log::debug([] { return "lock guardian could not be started"; });
+    if (services_.inhibitsSession) {
+        inhibitor_ = std::make_unique<SessionInhibitor>([](std::string_view why) {
+            Log::debug([why] { return std::string(why); });
+        });
+    }
 
     showWindows(mode);
     timer_->start();
@@ -323,6 +329,7 @@ void LockController::finish(std::string_view reason) {
         fade_->stop();
     // Hides the card and the covers.
     surface_.reset();
+    inhibitor_.reset();
     Log::debug([reason] { return "lock finished: " + std::string(reason); });
     if (onChange)
         onChange();

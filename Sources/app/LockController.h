@@ -6,6 +6,7 @@
 #include "LockGuardian.h"
 #include "LockSession.h"
 #include "LockSurface.h"
+#include "SessionInhibitor.h"
 
 #include <QObject>
 #include <QPointF>
@@ -31,7 +32,8 @@ class QVariantAnimation;
 //
 // One per process, on the main thread. It owns the blocker, the card, the running lock's
 // surface (which holds the input and shows the covers, on whatever window system), the
-// timer, and the guardian that frees the user if this process ever hangs during a lock.
+// timer, the guardian that frees the user if this process ever hangs during a lock, and
+// what keeps the session from suspending or going idle meanwhile.
 // It knows nothing of the window system itself.
 class LockController : public QObject {
     Q_OBJECT
@@ -57,6 +59,9 @@ public:
         std::function<QPointF()> pointer;
         // Whether a separate process watches each lock (see LockGuardian).
         bool guarded = true;
+        // Whether each lock keeps the session's power keys and idle timer off it (see
+        // SessionInhibitor).
+        bool inhibitsSession = true;
     };
 
     LockController();
@@ -116,6 +121,7 @@ private:
     std::unique_ptr<LockLostNotice> lostNotice_;
     // The running lock's; declared after the card, so that it goes before it.
     std::unique_ptr<LockSurface> surface_;
+    std::unique_ptr<SessionInhibitor> inhibitor_;
     // The screen that held the pointer when the lock started.
     QPointer<QScreen> cardScreen_;
     QTimer* timer_;

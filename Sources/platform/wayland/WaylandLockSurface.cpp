@@ -2,7 +2,8 @@
 // surfaces gets the keys. On its own connection to the compositor (not Qt's, which may
 // not even be a Wayland one), it puts one overlay layer-shell cover on every output, with
 // exclusive keyboard interactivity and a shortcuts inhibitor, so that every key, desktop
-// shortcuts included, comes here. In the keyboard-only lock the covers take no pointer
+// shortcuts included, comes here. Where the compositor offers it, each cover also keeps the
+// session from going idle while it shows. In the keyboard-only lock the covers take no pointer
 // input, so clicks reach other apps; in the pointer locks they take it all.
 //
 // The card is a subsurface of the cover on its output (two overlay surfaces have no
@@ -21,6 +22,7 @@
 #include "LockSurfaceBackends.h"
 
 #include "WlrLayerShell.h"
+#include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
@@ -106,6 +108,7 @@ struct Output {
     QSize pendingSize;
     zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
     bool inhibiting = false;
+    zwp_idle_inhibitor_v1* idleInhibitor = nullptr;
     wp_viewport* viewport = nullptr;
     QSize size;
     bool configured = false;
@@ -317,10 +320,21 @@ private:
             return;
         output.surface = wl_compositor_create_surface(compositor_);
         wl_surface_set_user_data(output.surface, &output);
-        if (!layerShell_) {
-            makeFullscreenCover(output);
-            return;
-        }
+        if (layerShell_)
+            makeOverlay(output);
+        else
+            makeFullscreenWindow(output);
+        // Nobody types through a lock, and a session gone idle would blank or lock the
+        // screen under it; an inhibitor counts while its surface is visible.
+        if (idleInhibitManager_)
+            output.idleInhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(idleInhibitManager_,
+                                                                              output.surface);
+        if (viewporter_)
+            output.viewport = wp_viewporter_get_viewport(viewporter_, output.surface);
+        wl_surface_commit(output.surface);
+    }
+
+    void makeOverlay(Output& output) {
         output.layer = zwlr_layer_shell_v1_get_layer_surface(
             layerShell_, output.surface, output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
             "tidymote-cover");
@@ -336,12 +350,9 @@ private:
         if (inhibitManager_)
             output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
                 inhibitManager_, output.surface, seat_);
-        if (viewporter_)
-            output.viewport = wp_viewporter_get_viewport(viewporter_, output.surface);
-        wl_surface_commit(output.surface);
     }
 
-    void makeFullscreenCover(Output& output) {
+    void makeFullscreenWindow(Output& output) {
         output.shellSurface = xdg_wm_base_get_xdg_surface(wmBase_, output.surface);
         xdg_surface_add_listener(output.shellSurface, &shellSurfaceListener, &output);
         output.toplevel = xdg_surface_get_toplevel(output.shellSurface);
@@ -353,9 +364,6 @@ private:
         output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
             inhibitManager_, output.surface, seat_);
         zwp_keyboard_shortcuts_inhibitor_v1_add_listener(output.inhibitor, &inhibitorListener, &output);
-        if (viewporter_)
-            output.viewport = wp_viewporter_get_viewport(viewporter_, output.surface);
-        wl_surface_commit(output.surface);
     }
 
     // Where the output sits in the layout, as the compositor places it (the position in
@@ -384,6 +392,8 @@ private:
             wp_viewport_destroy(output.viewport);
         if (output.inhibitor)
             zwp_keyboard_shortcuts_inhibitor_v1_destroy(output.inhibitor);
+        if (output.idleInhibitor)
+            zwp_idle_inhibitor_v1_destroy(output.idleInhibitor);
         if (output.layer)
             zwlr_layer_surface_v1_destroy(output.layer);
         if (output.toplevel)
@@ -398,6 +408,7 @@ private:
             pointerFocus_ = nullptr;
         output.viewport = nullptr;
         output.inhibitor = nullptr;
+        output.idleInhibitor = nullptr;
         output.layer = nullptr;
         output.toplevel = nullptr;
         output.shellSurface = nullptr;
@@ -652,6 +663,9 @@ private:
         } else if (std::strcmp(interface, zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) == 0) {
             self->inhibitManager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
                 bind(&zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
+        } else if (std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0) {
+            self->idleInhibitManager_ = static_cast<zwp_idle_inhibit_manager_v1*>(
+                bind(&zwp_idle_inhibit_manager_v1_interface, 1));
         } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
             self->outputManager_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
             for (Output& output : self->outputs_)
@@ -833,6 +847,7 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     xdg_wm_base* wmBase_ = nullptr;
     zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitManager_ = nullptr;
+    zwp_idle_inhibit_manager_v1* idleInhibitManager_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
     zxdg_output_manager_v1* outputManager_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;

@@ -1,11 +1,15 @@
 // The lock surface on X11: the keyboard (and pointer) grab of X11EventTap, with Qt
 // top-level windows that bypass the window manager: one black cover per screen in the
-// screen mode, shown first, and the card after them, so that it stacks above.
+// screen mode, shown first, and the card after them, so that it stacks above. The X
+// server's own screen saver is suspended meanwhile.
 #include "LockSurfaceBackends.h"
 
 #include "BlackoutWindow.h"
 #include "StackingGuard.h"
 #include "WindowSystem.h"
+#include "Xcb.h"
+
+#include <xcb/screensaver.h>
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -17,11 +21,28 @@
 
 namespace {
 
+// Nobody types through a lock, so the server would count it as idle and blank the screens
+// under the card. A suspension belongs to the client that asked and is counted, so each
+// lock's resume undoes only its own, and a process that dies gives its suspension back.
+void suspendScreenSaver(bool suspend) {
+    xcb_connection_t* c = Xcb::connection();
+    if (!c)
+        return;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (!extension || !extension->present)
+        return;
+    xcb_screensaver_suspend(c, suspend ? 1 : 0);
+    xcb_flush(c);
+}
+
 class X11LockSurface final : public LockSurface {
 public:
-    explicit X11LockSurface(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {}
+    explicit X11LockSurface(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {
+        suspendScreenSaver(true);
+    }
 
     ~X11LockSurface() override {
+        suspendScreenSaver(false);
         stackingGuard_.reset();
         if (card_)
             card_->hide();
