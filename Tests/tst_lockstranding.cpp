@@ -125,9 +125,9 @@ private slots:
         QVERIFY(holder.waitForFinished(20'000));
         QCOMPARE(holder.exitCode(), 0);
 
-        QCOMPARE(host->process().state(), QProcess::Running);
+        // The host answers, still locked, and the guardian has said nothing.
+        QVERIFY2(host->state().contains(QStringLiteral("locked=1")), qPrintable(host->errors()));
         QVERIFY2(!host->errors().contains(QStringLiteral("tidymote: the app")), qPrintable(host->errors()));
-        QVERIFY(host->state().contains(QStringLiteral("locked=1")));
         if (realGrab)
             QVERIFY(keySwallowed(*host, witness, QStringLiteral("c"), 1));
         host->send(QStringLiteral("finish unlocked"));
