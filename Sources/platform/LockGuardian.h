@@ -16,12 +16,12 @@
 //
 // An app can fall silent without being at fault: while another client holds the X server
 // (GrabServer, as window managers do while drawing a window's outline), the app waits for
-// the server's replies, and killing it would free nothing until the hold ends, since the
-// server does not even notice a client's death meanwhile. So before it acts on silence,
-// the watcher asks the server on a connection of its own. A prompt answer means the app
-// is the one not answering; no answer means the server is held, and the watcher waits for
-// it. Once the server answers again, the app has silenceLimit to show a sign of life. A
-// stopped app (SIGSTOP, the state the kernel reports for it) needs no question.
+// the server's replies and goes on when the hold ends; meanwhile the holder alone is
+// served, whoever else holds the input. So before it acts on silence, the watcher asks
+// the server on a connection of its own. A prompt answer means the app is the one not
+// answering; no answer means the server is held, and the watcher waits for it. Once the
+// server answers again, the app has silenceLimit to show a sign of life. A stopped app
+// (SIGSTOP, the state the kernel reports for it) needs no question.
 class LockGuardian {
 public:
     // The app must show a sign of life at least this often while a lock runs.
