@@ -207,13 +207,42 @@ class TestApp : public QObject {
     };
 
 private slots:
+    void firstLaunch_showsWelcomeAndStoresFlag_data() {
+        QTest::addColumn<QByteArray>("garbage");
+        QTest::newRow("settings") << QByteArray();
+        // Noise the settings layer would otherwise rewrite as hundreds of escaped keys.
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("a file that is not settings") << noise;
+    }
     void firstLaunch_showsWelcomeAndStoresFlag() {
+        QFETCH(QByteArray, garbage);
         AppProcess app;
-        store(app, false, "screen");
+        if (garbage.isEmpty()) {
+            store(app, false, "screen");
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(app.settingsPath()).path()));
+            QFile file(app.settingsPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(garbage), garbage.size());
+        }
         app.start({});
         QVERIFY(showsWindow(app, "^Tidymote$"));
         QVERIFY(UserDefaults(app.settingsPath()).boolean("welcome.shown"));
         QCOMPARE(app.count("blocking input"), 0);
+        if (garbage.isEmpty())
+            return;
+        // The user's bytes are kept whole beside the new file, which is settings again.
+        QFile kept(app.settingsPath() + ".unreadable");
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        QSettings stored(app.settingsPath(), QSettings::IniFormat);
+        QCOMPARE(stored.status(), QSettings::NoError);
+        QVERIFY2(stored.allKeys().contains("welcome.shown") && stored.allKeys().size() < 5,
+                 qPrintable(stored.allKeys().join(' ')));
+        QVERIFY(app.waitForLog("settings file could not be read as settings"));
+        QCOMPARE(app.count("settings file could not be read"), 1);
     }
 
     void laterLaunch_locksInOpeningMode_coveringBothMonitors() {

@@ -128,6 +128,51 @@ private slots:
         QCOMPARE(store.boolean(AppSettings::Key::welcomeShown), false);
     }
 
+    void fileThatIsNotSettings_isKeptAsideBeforeTheFirstWrite_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("unreadable");
+        QByteArray noise(4096, Qt::Uninitialized);
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("binary noise") << noise << true;
+        QTest::newRow("lines without a value") << QByteArray("[General]\nthis is a letter\nnot settings\n")
+                                               << true;
+        QTest::newRow("a section never closed") << QByteArray("[General\nlock.length=60\n") << true;
+        QTest::newRow("settings") << QByteArray("[General]\nlock.length=60\n") << false;
+    }
+    void fileThatIsNotSettings_isKeptAsideBeforeTheFirstWrite() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, unreadable);
+        const QString path = fixture(bytes);
+        const QString keptAs = path + QStringLiteral(".unreadable");
+        UserDefaults store(path);
+        QStringList kept;
+        store.onUnreadableKept = [&kept](const QString& where) { kept.append(where); };
+        // Reading leaves the file alone.
+        QCOMPARE(store.integer(QStringLiteral("n")), 0LL);
+        QCOMPARE(contents(path), bytes);
+
+        store.setBool(AppSettings::Key::welcomeShown, true);
+        store.setInteger(QStringLiteral("n"), 5);
+        QCOMPARE(kept, unreadable ? QStringList{keptAs} : QStringList());
+        QCOMPARE(QFile::exists(keptAs), unreadable);
+        if (unreadable)
+            QCOMPARE(contents(keptAs), bytes);
+
+        // What is stored now is settings, holding what was written (and, for a readable
+        // file, what it held before), and nothing made of the bytes moved away.
+        QSettings written(path, QSettings::IniFormat);
+        QCOMPARE(written.status(), QSettings::NoError);
+        QStringList keys = written.allKeys();
+        keys.sort();
+        QCOMPARE(keys, unreadable ? QStringList({QStringLiteral("n"), AppSettings::Key::welcomeShown})
+                                  : QStringList({AppSettings::Key::lockLength, QStringLiteral("n"),
+                                                 AppSettings::Key::welcomeShown}));
+        QCOMPARE(UserDefaults(path).integer(QStringLiteral("n")), 5LL);
+        QVERIFY(UserDefaults(path).boolean(AppSettings::Key::welcomeShown));
+        QVERIFY2(contents(path).size() < 100, contents(path).constData());
+    }
+
     void writes_applyAtTheNextReadAndKeepTheFallbacksOffDisk() {
         UserDefaults& store = AppSettings::defaults();
         store.setInteger(AppSettings::Key::lockLength, 300);

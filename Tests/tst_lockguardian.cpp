@@ -4,18 +4,55 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <sys/socket.h>
 #include <unistd.h>
+
+namespace {
+
+// The descriptor of the played display server, passed down to the child that plays the app.
+int playedServer = -1;
+int playedServerConnection() { return playedServer; }
+
+// Plays the X server on one end of a socket pair: every 4-byte request gets a 32-byte
+// reply, but not before `holdUntil` (a server held by another client). An event is sent
+// at once, as a held server may still send them, so that only a real reply counts.
+void serveUntilClosed(int fd, QDeadlineTimer holdUntil) {
+    unsigned char request[4];
+    for (;;) {
+        ssize_t got = 0;
+        while (got < 4) {
+            const ssize_t n = read(fd, request + got, size_t(4 - got));
+            if (n <= 0) {
+                close(fd);
+                return;
+            }
+            got += n;
+        }
+        unsigned char event[32] = {34}; // MappingNotify
+        (void)!write(fd, event, sizeof event);
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdUntil.remainingTime()));
+        unsigned char reply[32] = {1};
+        (void)!write(fd, reply, sizeof reply);
+    }
+}
+
+} // namespace
 
 // The watcher that frees a stranded lock, tried on child processes of this very
 // executable that play the app: one that stops answering, one that is stopped, one whose
-// lock overruns, and well-behaved ones that must be left alone.
+// lock overruns, and well-behaved ones that must be left alone; and with a played X
+// server, held by another client or not, that the watcher asks before it acts.
 class TestLockGuardian : public QObject {
     Q_OBJECT
 
 public:
     // The app's part, run in a child: guard a lock, then behave as `scenario` says.
-    static int playApp(const QByteArray& scenario) {
-        LockGuardian guardian;
+    static int playApp(const QByteArray& scenario, int server) {
+        playedServer = server;
+        LockGuardian guardian(server >= 0 ? &playedServerConnection : nullptr);
         const double secondsLeft = scenario == "overrun" || scenario == "released" ? 1.0 : 60.0;
         if (!guardian.guard(secondsLeft))
             return 3;
@@ -46,10 +83,10 @@ private:
         pid_t guardian = 0;
     };
 
-    static Child start(const QString& scenario) {
+    static Child start(const QString& scenario, int server = -1) {
         Child child;
         child.process->start(QCoreApplication::applicationFilePath(),
-                             {QStringLiteral("--play-app"), scenario});
+                             {QStringLiteral("--play-app"), scenario, QString::number(server)});
         if (!child.process->waitForStarted(10'000) || !child.process->waitForReadyRead(10'000))
             qFatal("child did not start");
         const QByteArray line = child.process->readLine().trimmed();
@@ -119,11 +156,76 @@ private slots:
         // The watcher never outlives the app.
         QTRY_VERIFY_WITH_TIMEOUT(processGone(child.guardian), 5000);
     }
+
+    // A silent app is judged only while the server answers: during a hold the app may
+    // just be waiting for it, and killing it would free nothing before the hold ends.
+    void silentApp_isJudgedOnlyWhileTheServerAnswers_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<bool>("sigstop");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::addColumn<int>("underMs");
+        // Three seconds of silence, then a prompt answer: the app is the one hung.
+        QTest::newRow("stuck, server answers") << QStringLiteral("silent") << false << 0 << 2900 << 5000;
+        // The hold ends at 6 s; the app then has 3 s more, like any other silence.
+        QTest::newRow("stuck, server held 6 s") << QStringLiteral("silent") << false << 6000 << 8900 << 11000;
+        // A stopped app answers nothing whatever the server does: no waiting for it.
+        QTest::newRow("stopped, server held 6 s") << QStringLiteral("beating") << true << 6000 << 2900 << 5000;
+    }
+    void silentApp_isJudgedOnlyWhileTheServerAnswers() {
+        QFETCH(QString, scenario);
+        QFETCH(bool, sigstop);
+        QFETCH(int, holdMs);
+        QFETCH(int, atLeastMs);
+        QFETCH(int, underMs);
+        int ends[2];
+        QCOMPARE(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        QElapsedTimer since;
+        since.start();
+        std::thread server(serveUntilClosed, ends[0], QDeadlineTimer(holdMs));
+        Child child = start(scenario, ends[1]);
+        close(ends[1]);
+        if (sigstop)
+            QCOMPARE(kill(pid_t(child.process->processId()), SIGSTOP), 0);
+        QVERIFY(child.process->waitForFinished(20'000));
+        const qint64 took = since.elapsed();
+        QCOMPARE(child.process->exitStatus(), QProcess::CrashExit);
+        const QString err = QString::fromUtf8(child.process->readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("tidymote: the app stopped responding")), qPrintable(err));
+        QVERIFY2(took >= atLeastMs && took < underMs, qPrintable(QString::number(took)));
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(child.guardian), 5000);
+        // The played server's end closes with the last process that held it.
+        server.join();
+    }
+
+    // A watcher that dies is replaced on the app's next heartbeat, and the new one knows
+    // the running lock: it frees the user from an app that stops afterwards.
+    void killedWatcher_isReplacedAndGuardsTheLock() {
+        Child child = start(QStringLiteral("beating"));
+        const pid_t appPid = pid_t(child.process->processId());
+        QCOMPARE(kill(child.guardian, SIGKILL), 0);
+        const auto watcherOfApp = [appPid] {
+            QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(appPid));
+            if (!children.open(QIODevice::ReadOnly))
+                return pid_t(0);
+            return pid_t(children.readAll().trimmed().split(' ').constFirst().toInt());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(watcherOfApp() > 0 && watcherOfApp() != child.guardian, 5000);
+        const pid_t replacement = watcherOfApp();
+        QElapsedTimer since;
+        since.start();
+        QCOMPARE(kill(appPid, SIGSTOP), 0);
+        QVERIFY(child.process->waitForFinished(20'000));
+        QCOMPARE(child.process->exitStatus(), QProcess::CrashExit);
+        QVERIFY2(since.elapsed() < 5000, qPrintable(QString::number(since.elapsed())));
+        QVERIFY(child.process->readAllStandardError().startsWith("tidymote: the app stopped responding"));
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(replacement), 5000);
+    }
 };
 
 int main(int argc, char* argv[]) {
-    if (argc == 3 && QByteArray(argv[1]) == "--play-app")
-        return TestLockGuardian::playApp(argv[2]);
+    if (argc == 4 && QByteArray(argv[1]) == "--play-app")
+        return TestLockGuardian::playApp(argv[2], std::atoi(argv[3]));
     QCoreApplication app(argc, argv);
     TestLockGuardian test;
     return QTest::qExec(&test, argc, argv);

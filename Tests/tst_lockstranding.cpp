@@ -8,7 +8,9 @@
 #include <memory>
 
 // A lock must never strand its user: when the app stops during a lock, the keyboard, the
-// pointer and the screens come back within five seconds.
+// pointer and the screens come back within five seconds, also when its guardian was
+// killed first. And an app that only waits while another client holds the X server is
+// no stopped app: it lives on, and so does its lock.
 class TestLockStranding : public QObject {
     Q_OBJECT
 
@@ -20,31 +22,67 @@ class TestLockStranding : public QObject {
         return int(search.readAllStandardOutput().count('\n'));
     }
 
+    // A screen lock in a host of its own, with the real grab where this session offers
+    // one (`realGrab`); the windows must come back either way.
+    static std::unique_ptr<LockHost> startScreenLock(bool* realGrab) {
+        auto host = std::make_unique<LockHost>();
+        if (!host->start())
+            return nullptr;
+        host->send(QStringLiteral("lock screen"));
+        *realGrab = host->state().contains(QStringLiteral("locked=1"));
+        if (!*realGrab) {
+            if (!host->errors().contains(QStringLiteral("event tap could not be created")))
+                qWarning("%s", qPrintable(host->errors()));
+            host = std::make_unique<LockHost>();
+            if (!host->start({QStringLiteral("--fake-tap")}))
+                return nullptr;
+            host->send(QStringLiteral("lock screen"));
+            if (!host->state().contains(QStringLiteral("locked=1")))
+                return nullptr;
+        }
+        return host;
+    }
+
+    // The key typed now reaches no other window, and the lock counts it.
+    static bool keySwallowed(LockHost& host, Witness& witness, const QString& key, int counted) {
+        if (!XInput::xdotool({QStringLiteral("key"), key}))
+            return false;
+        const QString keys = QStringLiteral(" keys=%1 ").arg(counted);
+        QDeadlineTimer until(LockHost::deadline);
+        while (!host.state().contains(keys) && !until.hasExpired())
+            QTest::qWait(20);
+        return host.state().contains(keys) && witness.keyPresses() == 0;
+    }
+
 private slots:
+    void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds_data() {
+        QTest::addColumn<bool>("guardianKilledFirst");
+        QTest::newRow("app stopped") << false;
+        QTest::newRow("guardian killed, then app stopped") << true;
+    }
     void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds() {
-        // With the real grab where this session offers one; the windows must come back
-        // either way.
+        QFETCH(bool, guardianKilledFirst);
         Witness witness;
         QVERIFY(witness.start(QRect(1500, 100, 400, 300)));
-        auto host = std::make_unique<LockHost>();
-        QVERIFY(host->start());
-        host->send(QStringLiteral("lock screen"));
-        const bool realGrab = host->state().contains(QStringLiteral("locked=1"));
-        if (!realGrab) {
-            QVERIFY2(host->errors().contains(QStringLiteral("event tap could not be created")),
-                     qPrintable(host->errors()));
-            host = std::make_unique<LockHost>();
-            QVERIFY(host->start({QStringLiteral("--fake-tap")}));
-            host->send(QStringLiteral("lock screen"));
-            QVERIFY(host->state().contains(QStringLiteral("locked=1")));
-        }
+        bool realGrab = false;
+        const std::unique_ptr<LockHost> host = startScreenLock(&realGrab);
+        QVERIFY(host);
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote blackout")), 2,
                                   LockHost::deadline);
+        if (realGrab)
+            QVERIFY(keySwallowed(*host, witness, QStringLiteral("a"), 1));
 
-        if (realGrab) {
-            QVERIFY(XInput::xdotool({QStringLiteral("key"), QStringLiteral("a")}));
-            QTRY_VERIFY_WITH_TIMEOUT(host->state().contains(QStringLiteral(" keys=1 ")), LockHost::deadline);
-            QCOMPARE(witness.keyPresses(), 0);
+        if (guardianKilledFirst) {
+            const int guardian = LockHost::number(host->state(), QStringLiteral("guardian"));
+            QVERIFY(guardian > 0);
+            QCOMPARE(::kill(guardian, SIGKILL), 0);
+            // The app notices on its next timer fire and starts another one.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const int now = LockHost::number(host->state(), QStringLiteral("guardian"));
+                    return now > 0 && now != guardian;
+                }(),
+                LockHost::deadline);
         }
 
         QVERIFY(host->hang());
@@ -57,6 +95,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote")), 0, 5000);
         QVERIFY2(host->endedByGuardianWithin(5000),
                  qPrintable(QString::number(host->endedAfter()) + QStringLiteral(" ms: ") + host->errors()));
+    }
+
+    void serverHeldByAnotherClient_appAndLockLiveOn() {
+        Witness witness;
+        QVERIFY(witness.start(QRect(1500, 100, 400, 300)));
+        bool realGrab = false;
+        const std::unique_ptr<LockHost> host = startScreenLock(&realGrab);
+        QVERIFY(host);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote blackout")), 2,
+                                  LockHost::deadline);
+
+        // Twice the silence the guardian allows, while the host goes on painting its
+        // countdown and so waits on the server. A guardian that took that for a hang would
+        // have killed it by the end of the hold.
+        QProcess holder;
+        holder.start(QStringLiteral(TIDYMOTE_SERVER_HOLDER_PATH), {QStringLiteral("6000")});
+        QVERIFY(holder.waitForReadyRead(LockHost::deadline));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+        QVERIFY(holder.waitForFinished(20'000));
+        QCOMPARE(holder.exitCode(), 0);
+
+        // The host answers, still locked, and the guardian has said nothing.
+        QVERIFY2(host->state().contains(QStringLiteral("locked=1")), qPrintable(host->errors()));
+        QVERIFY2(!host->errors().contains(QStringLiteral("tidymote: the app")), qPrintable(host->errors()));
+        if (realGrab)
+            QVERIFY(keySwallowed(*host, witness, QStringLiteral("c"), 1));
+        host->send(QStringLiteral("finish unlocked"));
+        QVERIFY(host->waitFor(QStringLiteral("changed locked=0")));
+        if (realGrab) {
+            QVERIFY(XInput::xdotool({QStringLiteral("key"), QStringLiteral("d")}));
+            QTRY_VERIFY_WITH_TIMEOUT(witness.keyPresses() > 0, LockHost::deadline);
+        }
     }
 };
 

@@ -1,11 +1,21 @@
 #include "AppSettings.h"
 
+#include "Log.h"
+
 #include <algorithm>
 
 namespace AppSettings {
 
 UserDefaults& defaults() {
-    static UserDefaults shared;
+    static UserDefaults& shared = []() -> UserDefaults& {
+        static UserDefaults store;
+        store.onUnreadableKept = [](const QString& keptAs) {
+            Log::debug([&keptAs] {
+                return "settings file could not be read as settings; kept it as " + keptAs.toStdString();
+            });
+        };
+        return store;
+    }();
     return shared;
 }
 

@@ -8,6 +8,7 @@
 #include "LockSurface.h"
 #include "Log.h"
 #include "MotionPreference.h"
+#include "ServerProbe.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -43,7 +44,9 @@ LockController::LockController(Services services)
           return surface_ ? surface_->holdInput(mask, std::move(judge)) : nullptr;
       }),
       timer_(new QTimer(this)),
-      caughtRefresh_(new QTimer(this)) {
+      caughtRefresh_(new QTimer(this)),
+      // The watcher asks the X server, when there is one, before it takes silence for a hang.
+      guardian_(&ServerProbe::connection) {
     if (!services_.clock)
         services_.clock = bootTimeNow;
     if (!services_.makeSurface)

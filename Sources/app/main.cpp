@@ -98,6 +98,7 @@ int main(int argc, char* argv[]) {
     case SingleInstance::Claim::handedOver:
         return EXIT_SUCCESS;
     case SingleInstance::Claim::noAnswer:
+    case SingleInstance::Claim::otherUser:
         sayOnStandardError(problem.toStdString());
         return EXIT_FAILURE;
     case SingleInstance::Claim::alone:

@@ -1,5 +1,7 @@
 #include "LockGuardian.h"
 
+#include "ServerProbe.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -46,33 +48,67 @@ int length(const char* text) {
     _exit(0);
 }
 
-// Keeps only the channel (moved to descriptor 3) and standard error. Any other inherited
-// descriptor matters: a copy of the app's X connection would keep the server from
-// noticing the app's death, and with it from releasing the grab.
-void closeInheritedDescriptors(int channel) {
-    if (channel != 3) {
-        dup2(channel, 3);
-        if (channel > 3 || channel < 0)
-            close(channel);
-    }
-    if (close_range(4, ~0U, 0) != 0) {
+// Keeps only the channel (moved to descriptor 3), the server connection if any (moved to
+// descriptor 4) and standard error. Any other inherited descriptor matters: a copy of the
+// app's X connection would keep the server from noticing the app's death, and with it
+// from releasing the grab. The server connection is not that one: it holds nothing.
+void keepOnlyDescriptors(int channel, int server) {
+    // Out of the way first, so that neither lands on the other's new number.
+    const int highChannel = fcntl(channel, F_DUPFD, 5);
+    const int highServer = server >= 0 ? fcntl(server, F_DUPFD, 5) : -1;
+    dup2(highChannel, 3);
+    const int firstToClose = highServer >= 0 && dup2(highServer, 4) == 4 ? 5 : 4;
+    if (close_range(unsigned(firstToClose), ~0U, 0) != 0) {
         rlimit limit{};
         const rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
                                 ? limit.rlim_cur
                                 : 65536;
-        for (rlim_t fd = 4; fd < last; ++fd)
+        for (rlim_t fd = rlim_t(firstToClose); fd < last; ++fd)
             close(int(fd));
     }
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
-        if (null > STDERR_FILENO && null != 3)
+        if (null > STDERR_FILENO && null != 3 && null != 4)
             close(null);
     }
 }
 
-[[noreturn]] void watch(int channel, pid_t parent) {
+// Whether the kernel reports `pid` as stopped (by a signal or a tracer): the app can then
+// answer nothing, whatever the server does.
+bool stopped(pid_t pid) {
+    char path[32] = "/proc/";
+    int at = 6;
+    char digits[12];
+    int count = 0;
+    for (unsigned value = unsigned(pid); value > 0 || count == 0; value /= 10)
+        digits[count++] = char('0' + value % 10);
+    while (count > 0)
+        path[at++] = digits[--count];
+    const char tail[] = "/stat";
+    for (const char c : tail)
+        path[at++] = c;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char stat[512];
+    const ssize_t n = read(fd, stat, sizeof stat);
+    close(fd);
+    // "pid (name) S ...": the name may hold anything, so the state follows the last ')'.
+    for (ssize_t i = n - 2; i > 0; --i) {
+        if (stat[i] == ')')
+            return stat[i + 2] == 'T' || stat[i + 2] == 't';
+    }
+    return false;
+}
+
+int millisecondsUntil(double until) {
+    const double wait = std::ceil((until - monotonicNow()) * 1000.0);
+    return wait <= 0 ? 0 : wait > INT_MAX ? INT_MAX : int(wait);
+}
+
+[[noreturn]] void watch(int channel, int server, pid_t parent) {
     // Dies with the app even if the app is killed before it closes the socket.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
@@ -85,29 +121,45 @@ void closeInheritedDescriptors(int channel) {
     sigaction(SIGPIPE, &ignore, nullptr);
     sigaction(SIGINT, &ignore, nullptr);
     sigaction(SIGTSTP, &ignore, nullptr);
-    closeInheritedDescriptors(channel);
+    keepOnlyDescriptors(channel, server);
     const int fd = 3;
+    int probe = server >= 0 ? 4 : -1;
+    ServerProbe::Reader reader;
+
+    const char* const silentLine = "tidymote: the app stopped responding for 3 seconds during a lock; "
+                                   "ending it so that the keyboard, pointer and screen are free again\n";
+    const char* const overrunLine = "tidymote: the lock ran 5 seconds past its end; ending the app so "
+                                    "that the keyboard, pointer and screen are free again\n";
+    // While the server does not answer, the app is looked at this often for a stop.
+    constexpr double stopCheckInterval = 0.25;
 
     bool locked = false;
     double lastSign = 0;
     double deadline = 0;
+    // When the question now out to the server was asked; negative when none is.
+    double askedAt = -1;
+    // When the server last answered after a hold: the app's silence counts from there.
+    double serverBack = 0;
     long long millis = 0;
     bool readingEnd = false;
     char buffer[256];
     for (;;) {
         int timeout = -1;
         if (locked) {
-            const double until = std::fmin(lastSign + LockGuardian::silenceLimit, deadline);
-            const double wait = std::ceil((until - monotonicNow()) * 1000.0);
-            timeout = wait <= 0 ? 0 : wait > INT_MAX ? INT_MAX : int(wait);
+            const double from = std::fmax(lastSign, serverBack);
+            const double judgeAt = std::fmin(from + LockGuardian::silenceLimit,
+                                             std::fmax(deadline, serverBack + LockGuardian::silenceLimit));
+            const bool waitingForServer = askedAt >= 0 && monotonicNow() >= judgeAt;
+            timeout = millisecondsUntil(waitingForServer ? monotonicNow() + stopCheckInterval : judgeAt);
         }
-        pollfd request{fd, POLLIN, 0};
-        const int ready = poll(&request, 1, timeout);
+        pollfd requests[2] = {{fd, POLLIN, 0}, {probe, POLLIN, 0}};
+        const int ready = poll(requests, 2, timeout);
         if (ready < 0 && errno != EINTR)
             _exit(0);
         if (getppid() != parent)
             _exit(0);
-        if (ready > 0) {
+        bool answeredPromptly = false;
+        if (ready > 0 && requests[0].revents != 0) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n == 0)
                 _exit(0); // the app closed the socket: it is exiting
@@ -134,15 +186,36 @@ void closeInheritedDescriptors(int channel) {
             if (n > 0)
                 lastSign = now;
         }
+        if (ready > 0 && probe >= 0 && requests[1].revents != 0) {
+            const int answers = ServerProbe::readAnswers(probe, reader);
+            if (answers < 0) {
+                close(probe);
+                probe = -1;
+            } else if (answers > 0 && askedAt >= 0) {
+                const double now = monotonicNow();
+                if (now - askedAt < LockGuardian::promptAnswer)
+                    answeredPromptly = true;
+                else
+                    serverBack = now;
+                askedAt = -1;
+            }
+        }
         if (!locked)
             continue;
         const double now = monotonicNow();
-        if (now - lastSign >= LockGuardian::silenceLimit)
-            act(parent, "tidymote: the app stopped responding for 3 seconds during a lock; "
-                        "ending it so that the keyboard, pointer and screen are free again\n");
-        if (now >= deadline)
-            act(parent, "tidymote: the lock ran 5 seconds past its end; ending the app so "
-                        "that the keyboard, pointer and screen are free again\n");
+        const bool silent = now - std::fmax(lastSign, serverBack) >= LockGuardian::silenceLimit;
+        const bool overrun = now >= std::fmax(deadline, serverBack + LockGuardian::silenceLimit);
+        if (!silent && !overrun)
+            continue;
+        const char* const why = silent ? silentLine : overrunLine;
+        if (probe < 0 || answeredPromptly || stopped(parent))
+            act(parent, why);
+        if (askedAt < 0) {
+            // Anything left from an earlier question says nothing about the server now.
+            if (ServerProbe::readAnswers(probe, reader) < 0 || !ServerProbe::ask(probe))
+                act(parent, why);
+            askedAt = now;
+        }
     }
 }
 
@@ -163,15 +236,23 @@ void LockGuardian::stopWatcher() {
     pid_ = 0;
 }
 
+bool LockGuardian::watcherAlive() {
+    if (pid_ <= 0)
+        return false;
+    if (waitpid(pid_, nullptr, WNOHANG) == 0)
+        return true;
+    // Reaped just now (or by someone else): the id may belong to another process already,
+    // so it is forgotten before anything is sent or killed.
+    pid_ = 0;
+    stopWatcher();
+    return false;
+}
+
 bool LockGuardian::ensureRunning() {
-    if (pid_ > 0) {
-        const pid_t done = waitpid(pid_, nullptr, WNOHANG);
-        if (done == 0)
-            return true;
-        // It is gone: reaped now (or by someone else); start a new one.
-        pid_ = 0;
-        stopWatcher();
-    }
+    if (watcherAlive())
+        return true;
+    // Before the fork, so that the watcher inherits it.
+    const int server = serverConnection_ ? serverConnection_() : -1;
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return false;
@@ -184,7 +265,7 @@ bool LockGuardian::ensureRunning() {
     }
     if (child == 0) {
         close(ends[0]);
-        watch(ends[1], parent);
+        watch(ends[1], server, parent);
     }
     close(ends[1]);
     // Never block the app on a watcher that is slow or stopped itself.
@@ -199,18 +280,31 @@ void LockGuardian::send(const char* bytes, int length) {
         (void)!::send(socket_, bytes, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-bool LockGuardian::guard(double secondsLeft) {
-    if (!ensureRunning())
-        return false;
+void LockGuardian::tellLock() {
     char message[32];
-    const double millis = std::fmax(0.0, std::fmin(secondsLeft, 1e6)) * 1000.0;
+    const double millis = std::fmax(0.0, std::fmin(endsAt_ - monotonicNow(), 1e6)) * 1000.0;
     const int n = std::snprintf(message, sizeof message, "L%lld\n", (long long)std::ceil(millis));
     send(message, n);
     lastBeat_ = monotonicNow();
+}
+
+bool LockGuardian::guard(double secondsLeft) {
+    guarding_ = true;
+    endsAt_ = monotonicNow() + std::fmin(secondsLeft, 1e6);
+    if (!ensureRunning())
+        return false;
+    tellLock();
     return true;
 }
 
 void LockGuardian::heartbeat() {
+    // Checked on every call, not only when writing: a stop of the app right after its
+    // watcher died must find a new watcher in place.
+    if (guarding_ && !watcherAlive()) {
+        if (ensureRunning())
+            tellLock();
+        return;
+    }
     const double now = monotonicNow();
     if (now - lastBeat_ < heartbeatInterval)
         return;
@@ -218,4 +312,7 @@ void LockGuardian::heartbeat() {
     send(".", 1);
 }
 
-void LockGuardian::release() { send("U", 1); }
+void LockGuardian::release() {
+    guarding_ = false;
+    send("U", 1);
+}

@@ -11,7 +11,17 @@
 // its threads, or keeps holding what they would need. The watcher is forked once, at the
 // first lock, and kept; it is told about each lock over a socket and fed a heartbeat from
 // the lock's timer. It never outlives the app (it exits when the socket closes and dies
-// with its parent), and it kills nothing but the parent that forked it.
+// with its parent), and it kills nothing but the parent that forked it. Should it die
+// itself, the next heartbeat starts a new one and tells it about the running lock.
+//
+// An app can fall silent without being at fault: while another client holds the X server
+// (GrabServer, as window managers do while drawing a window's outline), the app waits for
+// the server's replies and goes on when the hold ends; meanwhile the holder alone is
+// served, whoever else holds the input. So before it acts on silence, the watcher asks
+// the server on a connection of its own. A prompt answer means the app is the one not
+// answering; no answer means the server is held, and the watcher waits for it. Once the
+// server answers again, the app has silenceLimit to show a sign of life. A stopped app
+// (SIGSTOP, the state the kernel reports for it) needs no question.
 class LockGuardian {
 public:
     // The app must show a sign of life at least this often while a lock runs.
@@ -20,8 +30,15 @@ public:
     static constexpr double overrunLimit = 5.0;
     // How often heartbeat() actually writes.
     static constexpr double heartbeatInterval = 0.5;
+    // A server that takes longer than this to answer is taken as held by another client.
+    static constexpr double promptAnswer = 0.5;
 
-    LockGuardian() = default;
+    // `serverConnection` gives the connection the watcher asks the display server on (see
+    // ServerProbe), or -1; it is called when a watcher is about to start. Unset: no
+    // server is asked, and silence alone decides.
+    using ServerConnection = int (*)();
+    explicit LockGuardian(ServerConnection serverConnection = nullptr)
+        : serverConnection_(serverConnection) {}
     ~LockGuardian();
     LockGuardian(const LockGuardian&) = delete;
     LockGuardian& operator=(const LockGuardian&) = delete;
@@ -30,7 +47,7 @@ public:
     // Starts the watcher when there is none. False when it could not be started.
     bool guard(double secondsLeft);
     // A sign of life; cheap enough for every timer fire, it writes at most every
-    // heartbeatInterval.
+    // heartbeatInterval. A watcher found dead is replaced at once.
     void heartbeat();
     // The lock has ended: the watcher goes back to waiting, whatever the app does.
     void release();
@@ -40,10 +57,16 @@ public:
 
 private:
     bool ensureRunning();
+    bool watcherAlive();
+    void tellLock();
     void send(const char* bytes, int length);
     void stopWatcher();
 
+    ServerConnection serverConnection_;
     pid_t pid_ = 0;
     int socket_ = -1;
     double lastBeat_ = 0;
+    // The running lock's end on the monotonic clock, for a watcher that starts mid-lock.
+    bool guarding_ = false;
+    double endsAt_ = 0;
 };

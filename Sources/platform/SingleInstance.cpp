@@ -113,8 +113,33 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, QString* pr
         return Claim::alone;
     }
 
+    // A bus that admits other users lets any of them take the name first, and a request
+    // handed to such a process would give it the URLs and a lock to fake. The call goes to
+    // the owner that was checked, by its unique name, so that the name cannot change
+    // hands in between.
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(serviceName);
+    if (!owner.isValid()) {
+        if (problem)
+            *problem = QStringLiteral("Tidymote is already running but did not answer (%1)")
+                           .arg(owner.error().message());
+        return Claim::noAnswer;
+    }
+    const QDBusReply<uint> ownerUid = bus.interface()->serviceUid(owner.value());
+    if (!ownerUid.isValid() || ownerUid.value() != ::getuid()) {
+        if (problem)
+            *problem = ownerUid.isValid()
+                           ? QStringLiteral("%1 on the session bus belongs to another user (uid %2); "
+                                            "not handing the request over")
+                                 .arg(serviceName)
+                                 .arg(ownerUid.value())
+                           : QStringLiteral("cannot tell which user owns %1 on the session bus (%2); "
+                                            "not handing the request over")
+                                 .arg(serviceName, ownerUid.error().message());
+        return Claim::otherUser;
+    }
+
     QDBusMessage call = QDBusMessage::createMethodCall(
-        serviceName, objectPath, interfaceName,
+        owner.value(), objectPath, interfaceName,
         urls.isEmpty() ? QStringLiteral("Activate") : QStringLiteral("Open"));
     if (urls.isEmpty())
         call << QVariantMap();

@@ -25,13 +25,15 @@ public:
         handedOver,// another process owns it and took the URLs or the reopen
         alone,     // no usable session bus: run without the single-instance check
         noAnswer,  // another process owns the name but did not take the call
+        otherUser, // a process of another user owns the name: nothing was handed over
     };
 
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Becomes the running instance, or hands `urls` (a reopen when empty) to the one that
-    // already is. `problem` receives a one-line reason for alone and noAnswer.
+    // already is, once the bus has said that it runs as this process's user. `problem`
+    // receives a one-line reason for alone, noAnswer and otherUser.
     Claim claim(const QStringList& urls, QString* problem = nullptr);
 
     // Called on the main thread, after the bus call has been answered.

@@ -1,8 +1,10 @@
 #include "UserDefaults.h"
 
+#include <QFile>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -48,7 +50,26 @@ std::optional<long long> wholeNumber(const QVariant& value) {
 
 UserDefaults::UserDefaults() : UserDefaults(userFile()) {}
 
-UserDefaults::UserDefaults(const QString& path) : settings_(path, QSettings::IniFormat) {}
+UserDefaults::UserDefaults(const QString& path)
+    : path_(path), settings_(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+
+void UserDefaults::keepUnreadableFile() {
+    // Sections are parsed when first touched; listing every key parses them all, so that
+    // the status speaks for the whole file. Once set, the status stays, which is why a
+    // moved file leaves a fresh store behind.
+    settings_->allKeys();
+    if (settings_->status() != QSettings::FormatError)
+        return;
+    const QString keptAs = path_ + QStringLiteral(".unreadable");
+    // rename(2), not a copy: the user's bytes move whole, in one step, and an earlier
+    // unreadable file of the same name gives way to the newer one.
+    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(keptAs).constData()) != 0)
+        return;
+    // A fresh store: the old one still holds the keys it made of the bytes.
+    settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
+    if (onUnreadableKept)
+        onUnreadableKept(keptAs);
+}
 
 void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
     for (auto it = fallbacks.begin(); it != fallbacks.end(); ++it)
@@ -58,8 +79,8 @@ void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
 QVariant UserDefaults::object(const QString& key) const {
     // Picks up a change another process made to the file since the last read, so that
     // nothing read here is older than the file.
-    settings_.sync();
-    const QVariant stored = settings_.value(key);
+    settings_->sync();
+    const QVariant stored = settings_->value(key);
     if (stored.isValid())
         return stored;
     return fallbacks_.value(key);
@@ -91,23 +112,27 @@ bool UserDefaults::boolean(const QString& key) const {
 }
 
 void UserDefaults::setString(const QString& key, const QString& value) {
-    settings_.setValue(key, value);
-    settings_.sync();
+    keepUnreadableFile();
+    settings_->setValue(key, value);
+    settings_->sync();
 }
 
 void UserDefaults::setInteger(const QString& key, long long value) {
-    settings_.setValue(key, value);
-    settings_.sync();
+    keepUnreadableFile();
+    settings_->setValue(key, value);
+    settings_->sync();
 }
 
 void UserDefaults::setBool(const QString& key, bool value) {
-    settings_.setValue(key, value);
-    settings_.sync();
+    keepUnreadableFile();
+    settings_->setValue(key, value);
+    settings_->sync();
 }
 
 void UserDefaults::remove(const QString& key) {
-    settings_.remove(key);
-    settings_.sync();
+    keepUnreadableFile();
+    settings_->remove(key);
+    settings_->sync();
 }
 
-QString UserDefaults::fileName() const { return settings_.fileName(); }
+QString UserDefaults::fileName() const { return settings_->fileName(); }

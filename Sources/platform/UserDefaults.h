@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The user's stored preferences: an INI file under the user's config folder
@@ -13,6 +15,11 @@
 //
 // The typed reads never fail: a string read of a missing key is null, an integer read of
 // anything that is not a whole number is 0, a bool read of a missing key is false.
+//
+// A file that cannot be read as settings is never rewritten: the settings layer would
+// turn whatever it made of the bytes into escaped keys. Before the first write it goes
+// aside, whole, to the same name with ".unreadable" added, and the write starts a fresh
+// file. Every write replaces the file in one step, so a crash leaves the old or the new.
 class UserDefaults {
 public:
     UserDefaults();                              // the user's own file
@@ -33,7 +40,14 @@ public:
 
     QString fileName() const;
 
+    // After an unreadable file has been moved aside to `keptAs`.
+    std::function<void(const QString& keptAs)> onUnreadableKept;
+
 private:
-    mutable QSettings settings_;
+    // Called before every write.
+    void keepUnreadableFile();
+
+    QString path_;
+    std::unique_ptr<QSettings> settings_;
     QVariantMap fallbacks_;
 };
