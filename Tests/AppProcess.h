@@ -37,9 +37,14 @@ public:
     }
 
     // Runs another tidymote (the second instance) to its end; its exit code.
-    int runSecond(const QStringList& arguments, QByteArray* errors = nullptr) const {
+    // `without` names variables of the app's environment the second process goes without.
+    int runSecond(const QStringList& arguments, QByteArray* errors = nullptr,
+                  const QStringList& without = {}) const {
         QProcess second;
-        second.setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        for (const QString& name : without)
+            env.remove(name);
+        second.setProcessEnvironment(env);
         second.start(QStringLiteral(TIDYMOTE_BINARY), arguments);
         if (!second.waitForFinished(30'000)) {
             second.kill();

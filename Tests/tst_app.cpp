@@ -290,6 +290,19 @@ private slots:
         QVERIFY(AppProcess::waitFor([&] { return bothMonitorsBlack(witness, right); }, 20'000));
     }
 
+    // A second process hands its request over before it needs a display: from a terminal
+    // without one, or a link opened by a program that has none.
+    void secondProcessWithoutDisplay_handsOver() {
+        AppProcess app;
+        store(app, true);
+        app.start({"--no-lock"});
+        QVERIFY(app.waitUntilRunning());
+        QByteArray errors;
+        QCOMPARE(app.runSecond({"tidymote://lock/keyboard"}, &errors, {"DISPLAY", "WAYLAND_DISPLAY"}), 0);
+        QCOMPARE(errors, QByteArray());
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+    }
+
     void settingsUrl_opensSettings() {
         AppProcess app;
         store(app, true);

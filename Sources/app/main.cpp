@@ -67,6 +67,25 @@ int main(int argc, char* argv[]) {
     if (line.action() != CommandLine::Action::run)
         return answerWithoutDisplay(line, argc, argv);
 
+    // A second process only hands its request to the running one: it does that before it
+    // connects to a display or builds the GUI, and it needs no display at all.
+    const QStringList urls = line.urls();
+    {
+        QCoreApplication early(argc, argv);
+        QString problem;
+        switch (SingleInstance::handOver(urls, &problem)) {
+        case SingleInstance::Claim::handedOver:
+            return EXIT_SUCCESS;
+        case SingleInstance::Claim::noAnswer:
+        case SingleInstance::Claim::otherUser:
+            sayOnStandardError(problem.toStdString());
+            return EXIT_FAILURE;
+        case SingleInstance::Claim::primary:
+        case SingleInstance::Claim::alone:
+            break;
+        }
+    }
+
     AppSettings::registerDefaults();
 
     // Qt aborts without a display; say so plainly instead.
@@ -89,7 +108,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.tidymote.Tidymote"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const QStringList urls = line.urls();
+    // Claimed again: another instance may have started meanwhile.
     SingleInstance instance;
     QString problem;
     switch (instance.claim(urls, &problem)) {

@@ -113,6 +113,38 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, QString* pr
         return Claim::alone;
     }
 
+    return forward(bus, urls, problem);
+}
+
+SingleInstance::Claim SingleInstance::handOver(const QStringList& urls, QString* problem) {
+    // A connection of its own, closed before the caller's application object goes: the
+    // shared one would stay bound to it and answer nobody afterwards.
+    const QString name = QStringLiteral("tidymote-hand-over");
+    struct Closer {
+        QString name;
+        ~Closer() { QDBusConnection::disconnectFromBus(name); }
+    } closer{name};
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    if (!bus.isConnected()) {
+        if (problem)
+            *problem = QStringLiteral("no D-Bus session bus (%1)").arg(bus.lastError().message());
+        return Claim::alone;
+    }
+    const auto running = [&bus] {
+        const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(serviceName);
+        return registered.isValid() && registered.value();
+    };
+    if (!running())
+        return Claim::primary;
+    const Claim claim = forward(bus, urls, problem);
+    // An instance that was just quitting leaves the name to this one.
+    if (claim == Claim::noAnswer && !running())
+        return Claim::primary;
+    return claim;
+}
+
+SingleInstance::Claim SingleInstance::forward(QDBusConnection& bus, const QStringList& urls,
+                                              QString* problem) {
     // A bus that admits other users lets any of them take the name first, and a request
     // handed to such a process would give it the URLs and a lock to fake. The call goes to
     // the owner that was checked, by its unique name, so that the name cannot change

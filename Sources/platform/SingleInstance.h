@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,10 @@ public:
     // already is, once the bus has said that it runs as this process's user. `problem`
     // receives a one-line reason for alone, noAnswer and otherUser.
     Claim claim(const QStringList& urls, QString* problem = nullptr);
+    // Hands `urls` (a reopen when empty) to a running instance, if there is one, as
+    // claim() does, without taking the name: primary means none runs. Needs only a
+    // QCoreApplication, so a second process can hand over before it builds anything else.
+    static Claim handOver(const QStringList& urls, QString* problem = nullptr);
 
     // Called on the main thread, after the bus call has been answered.
     std::function<void()> onActivate;
@@ -42,5 +47,7 @@ public:
 
 private:
     class Adaptor;
+    // Hands over to the name's present owner, once it has said that it runs as this user.
+    static Claim forward(QDBusConnection& bus, const QStringList& urls, QString* problem);
     Adaptor* adaptor_ = nullptr;
 };
