@@ -96,11 +96,10 @@ void LockController::lock(LockMode mode) {
             surface_->raiseCard();
         return;
     }
-    // The desktop's question is already up; its answer is for the newest request.
-    if (awaited_) {
-        awaited_ = mode;
+    // The desktop's question is already up, for the input of the lock that asked: its
+    // answer is for that lock.
+    if (awaited_)
         return;
-    }
     if (session_)
         finish("switching mode");
     if (canStart && !canStart(mode))

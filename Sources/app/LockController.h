@@ -72,7 +72,8 @@ public:
     // nothing shows but the desktop's question, nothing counts down, and the guardian
     // watches the covers already made. A yes starts the lock then, with its full length;
     // a no, or no answer within permissionPatience, starts nothing and reports onRefused.
-    // A request meanwhile only changes the mode the lock will start in.
+    // A request meanwhile changes nothing: the question is about the input already asked
+    // for, in that lock's mode.
     void lock(LockMode mode);
     // Ends the running lock, logging "lock finished: <reason>", or gives up the lock that
     // waits for the desktop's answer; nothing when idle.
