@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream
   libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland
   sway wtype grim kwin-wayland libkf5service-bin xwayland mutter
+  gnome-shell xdg-desktop-portal libglib2.0-bin
 )
 case "${1:-}" in
   "") ;;
