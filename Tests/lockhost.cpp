@@ -8,11 +8,15 @@
 //
 // Reads one command per line on standard input:
 //   lock <keyboard|keyboardAndTrackpad|screen>    finish <reason>    add    state
-//   caught (answers "caught <the card's caught line>")    quit
+//   caught (answers "caught <the card's caught line>")    trusted    quit
 // and writes on standard output "ready <pid>" once, "changed locked=<0|1>" after each
-// start and end of a lock, and for "state" one line of key=value fields:
+// start and end of a lock, "waiting <mode>" when a lock waits for the desktop's
+// permission, "refused <mode>" when the desktop refused it (the app's permission state is
+// then noted as the app notes it), "trusted <0|1>" for "trusted" (the session's trust
+// check), and for "state" one line of key=value fields:
 //   state locked=1 mode=screen keys=3 countdown=Unlocks by itself in 1:58
 //         card=x,y,w,h unlock=x,y,w,h add=x,y,w,h blackouts=x,y,w,h;x,y,w,h guardian=<pid>
+//         waiting=<1 while a lock waits for the desktop's permission>
 // (rectangles in global coordinates; the countdown runs to the end of the line).
 // End of input quits, finishing a running lock as the app does when it quits.
 
@@ -22,6 +26,7 @@
 #include "CountdownLabel.h"
 #include "LockCard.h"
 #include "LockController.h"
+#include "TrustCheck.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,7 +57,7 @@ QString state(const LockController& lock) {
         blackouts.append(rect(cover.frame));
     const LockCard* card = lock.card();
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
-                          "blackouts=%8 guardian=%9 countdown=%10")
+                          "blackouts=%8 guardian=%9 waiting=%10 countdown=%11")
         .arg(lock.isLocked() ? 1 : 0)
         .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
         .arg(lock.keysCaught())
@@ -62,6 +67,7 @@ QString state(const LockController& lock) {
         .arg(card ? globalRect(card->addTimeButton) : QString())
         .arg(blackouts.join(QLatin1Char(';')))
         .arg(lock.guardian().pid())
+        .arg(lock.awaitedMode() ? 1 : 0)
         .arg(card ? card->countdown->text() : QString());
 }
 
@@ -81,6 +87,10 @@ int main(int argc, char* argv[]) {
     LockController lock(std::move(services));
     lock.onChange = [&lock] {
         say(QStringLiteral("changed locked=%1").arg(lock.isLocked() ? 1 : 0));
+    };
+    lock.onRefused = [](LockMode mode) {
+        noteLockRefused();
+        say(QStringLiteral("refused ") + QString::fromUtf8(mode.rawValue().data()));
     };
 
     QByteArray pending;
@@ -102,9 +112,11 @@ int main(int argc, char* argv[]) {
             const QString command = line.section(QLatin1Char(' '), 0, 0);
             const QString argument = line.section(QLatin1Char(' '), 1);
             if (command == QLatin1String("lock")) {
-                if (auto mode = LockMode::fromRawValue(argument.toStdString()))
+                if (auto mode = LockMode::fromRawValue(argument.toStdString())) {
                     lock.lock(*mode);
-                else
+                    if (lock.awaitedMode())
+                        say(QStringLiteral("waiting ") + QString::fromUtf8(lock.awaitedMode()->rawValue().data()));
+                } else
                     say(QStringLiteral("error unknown mode ") + argument);
             } else if (command == QLatin1String("finish")) {
                 lock.finish(argument.toStdString());
@@ -114,6 +126,8 @@ int main(int argc, char* argv[]) {
                 say(QStringLiteral("caught ") + (lock.card() ? lock.card()->caught->text() : QString()));
             } else if (command == QLatin1String("state")) {
                 say(state(lock));
+            } else if (command == QLatin1String("trusted")) {
+                say(QStringLiteral("trusted %1").arg(isInputBlockingTrusted() ? 1 : 0));
             } else if (command == QLatin1String("quit")) {
                 lock.finish("unlocked");
                 app.quit();

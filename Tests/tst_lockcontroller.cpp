@@ -26,7 +26,10 @@
 //   drift:<pts>  pointer this far right of the Unlock button, at mid-height
 //   key          a typed key              add              "Add a minute" clicked
 //   unlock       an accessibility press on Unlock
-//   lost         the window system takes the input away
+//   lost         the window system takes the input away (or, while the desktop asks,
+//                says no)
+//   asks         the desktop asks the user before the next lock's input is held
+//   allowed      the desktop's answer is yes
 class TestLockController : public QObject {
     Q_OBJECT
 
@@ -64,8 +67,31 @@ class TestLockController : public QObject {
         QTemporaryFile file_;
     };
 
+    // A surface whose input waits for the desktop's answer, as on GNOME before the user
+    // allowed the shortcuts; everything else is the X11 surface's.
+    class AskingSurface final : public LockSurface {
+    public:
+        explicit AskingSurface(std::unique_ptr<LockSurface> inner) : inner_(std::move(inner)) {}
+        std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
+            return inner_->holdInput(mask, std::move(judge));
+        }
+        bool awaitsPermission() const override { return true; }
+        void show(QWidget* card, bool blackout, bool keepOnTop) override {
+            inner_->show(card, blackout, keepOnTop);
+        }
+        void placeCard(const QRect& frame) override { inner_->placeCard(frame); }
+        void raiseCard() override { inner_->raiseCard(); }
+        void coverNewScreens() override { inner_->coverNewScreens(); }
+        std::vector<Cover> covers() const override { return inner_->covers(); }
+
+    private:
+        std::unique_ptr<LockSurface> inner_;
+    };
+
     struct Rig {
         double now = 5000;
+        bool asks = false;
+        std::vector<LockMode> refused;
         QPointF pointer;
         bool allow = true;
         int asked = 0;
@@ -80,7 +106,9 @@ class TestLockController : public QObject {
             services.clock = [this] { return now; };
             services.pointer = [this] { return pointer; };
             services.makeSurface = [this] {
-                auto made = createX11LockSurface(taps.factory());
+                std::unique_ptr<LockSurface> made = createX11LockSurface(taps.factory());
+                if (asks)
+                    made = std::make_unique<AskingSurface>(std::move(made));
                 surface = made.get();
                 return made;
             };
@@ -91,6 +119,7 @@ class TestLockController : public QObject {
                 return allow;
             };
             controller->onChange = [this] { ++changes; };
+            controller->onRefused = [this](LockMode mode) { refused.push_back(mode); };
         }
 
         QPointF unlockCentre() const {
@@ -130,6 +159,12 @@ class TestLockController : public QObject {
             } else if (step == QLatin1String("lost")) {
                 QVERIFY(surface && surface->onLost);
                 surface->onLost();
+                QCoreApplication::processEvents();
+            } else if (step == QLatin1String("asks")) {
+                asks = true;
+            } else if (step == QLatin1String("allowed")) {
+                QVERIFY(surface && surface->onHeld);
+                surface->onHeld();
                 QCoreApplication::processEvents();
             } else {
                 QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
@@ -221,6 +256,35 @@ private slots:
             << script("lock:screen +10 tick lost")
             << QStringList{"blocking input: screen", "input unblocked", "lock finished: input lost"}
             << 1 << 2 << none << none << 0;
+        QTest::newRow("while the desktop asks, nothing shows or counts down")
+            << script("asks lock:screen +60 tick key")
+            << QStringList{"blocking input: screen", "lock waits for the desktop's permission"}
+            << 1 << 0 << none << none << 0;
+        QTest::newRow("a yes starts the lock then, with its full length")
+            << script("asks lock:screen +100 tick allowed +10 tick")
+            << QStringList{"blocking input: screen", "lock waits for the desktop's permission",
+                           "the desktop allowed the lock"}
+            << 1 << 1 << "screen" << "Unlocks by itself in 1:50" << 1;
+        QTest::newRow("a request while it asks changes nothing: the yes starts the first")
+            << script("asks lock:screen lock:keyboardAndTrackpad allowed")
+            << QStringList{"blocking input: screen", "lock waits for the desktop's permission",
+                           "the desktop allowed the lock"}
+            << 1 << 1 << "screen" << "Unlocks by itself in 2:00" << 1;
+        QTest::newRow("a no starts nothing and lets everything go")
+            << script("asks lock:screen +5 tick lost allowed")
+            << QStringList{"blocking input: screen", "lock waits for the desktop's permission",
+                           "input unblocked", "lock not started: the desktop refused"}
+            << 1 << 0 << none << none << 0;
+        QTest::newRow("no answer in two minutes starts nothing")
+            << script("asks lock:keyboardAndTrackpad +119.9 tick +0.1 tick allowed")
+            << QStringList{"blocking input: keyboardAndTrackpad", "lock waits for the desktop's permission",
+                           "input unblocked", "lock not started: the desktop did not answer"}
+            << 1 << 0 << none << none << 0;
+        QTest::newRow("quitting while it asks gives it up")
+            << script("asks lock:screen finish:unlocked allowed")
+            << QStringList{"blocking input: screen", "lock waits for the desktop's permission",
+                           "input unblocked", "lock not started: unlocked"}
+            << 1 << 0 << none << none << 0;
         QTest::newRow("Add a minute while idle does nothing")
             << script("lock:keyboard finish:unlocked add")
             << QStringList{"blocking input: keyboard", "input unblocked", "lock finished: unlocked"}
@@ -244,8 +308,15 @@ private slots:
         QCOMPARE(rig.changes, changes);
         LockController& controller = *rig.controller;
         QCOMPARE(controller.isLocked(), !mode.isEmpty());
+        // Only the desktop's no, or its silence, counts as refused; the app's own giving up
+        // does not.
+        const bool refusedByDesktop = log.contains(QStringLiteral("lock not started: the desktop refused"))
+                                      || log.contains(QStringLiteral("lock not started: the desktop did not answer"));
+        QCOMPARE(rig.refused.size(), refusedByDesktop ? 1u : 0u);
         QCOMPARE(int(controller.covers().size()), blackouts);
-        QCOMPARE(rig.taps.liveCount(), mode.isEmpty() || LockController::withoutTap() ? 0 : 1);
+        // While the desktop asks, the covers are up and hold what they can.
+        const bool holds = !mode.isEmpty() || controller.awaitedMode();
+        QCOMPARE(rig.taps.liveCount(), !holds || LockController::withoutTap() ? 0 : 1);
         if (mode.isEmpty()) {
             QVERIFY(!controller.card() || !controller.card()->isVisible());
             return;

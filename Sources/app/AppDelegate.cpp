@@ -62,6 +62,7 @@ AppDelegate::Services AppDelegate::realServices() {
     services.isTrusted = isInputBlockingTrusted;
     services.clock = bootTimeNow;
     services.openSystemSettings = PermissionModel::openSystemSettings;
+    services.noteLockRefused = noteLockRefused;
     services.locksKeyboardAlone = canLockKeyboardAlone;
     services.makeLockController = [] { return std::make_unique<LockController>(); };
     services.makeUpdateController = [] { return std::make_unique<UpdateController>(); };
@@ -164,6 +165,17 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->updateIcon();
             self->refreshExportedMenu();
         }
+    };
+    // The desktop's own question about the permission got a no, or no answer in time:
+    // the permission is missing now, everywhere the app shows it.
+    controller.onRefused = [self](LockMode mode) {
+        if (!self)
+            return;
+        if (self->services_.noteLockRefused)
+            self->services_.noteLockRefused();
+        self->permission_->refresh();
+        if (!self->services_.isTrusted())
+            self->askForPermission(mode);
     };
 
     // On Wayland the only tray is a StatusNotifier host, and Qt looks for one just once:

@@ -42,6 +42,8 @@ public:
         // that leads to the settings (PermissionModel::settingsActionTitle()).
         std::function<bool()> runPermissionAlert;
         std::function<void()> openSystemSettings;
+        // Takes note that the desktop refused a lock that waited for its permission.
+        std::function<void()> noteLockRefused;
         // Whether the keyboard can be locked with the pointer left free (not on GNOME).
         std::function<bool()> locksKeyboardAlone;
         // Shows the alert a keyboard lock gets where only the keyboard and the pointer

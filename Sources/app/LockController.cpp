@@ -118,6 +118,10 @@ void LockController::lock(LockMode mode) {
             surface_->raiseCard();
         return;
     }
+    // The desktop's question is already up, for the input of the lock that asked: its
+    // answer is for that lock.
+    if (awaited_)
+        return;
     if (session_)
         finish("switching mode");
     if (canStart && !canStart(mode))
@@ -126,6 +130,7 @@ void LockController::lock(LockMode mode) {
     if (surface_) {
         // Queued: the surface reports from inside its own event handling.
         surface_->onLost = [this] { QTimer::singleShot(0, this, &LockController::inputLost); };
+        surface_->onHeld = [this] { QTimer::singleShot(0, this, &LockController::permissionGranted); };
     }
     if (!surface_ || (!withoutTap() && !blocker_.start(mode))) {
         surface_.reset();
@@ -136,6 +141,20 @@ void LockController::lock(LockMode mode) {
         return;
     }
 
+    if (surface_->awaitsPermission()) {
+        awaited_ = mode;
+        awaitedSince_ = services_.clock();
+        // The covers are there already, so a hang must not keep them.
+        if (services_.guarded && !guardian_.guard(permissionPatience))
+            Log::debug([] { return "lock guardian could not be started"; });
+        timer_->start();
+        Log::debug([] { return "lock waits for the desktop's permission"; });
+        return;
+    }
+    begin(mode);
+}
+
+void LockController::begin(LockMode mode) {
     if (lostNotice_)
         lostNotice_->hide();
     const double now = services_.clock();
@@ -161,6 +180,30 @@ void LockController::lock(LockMode mode) {
     tick();
     if (onChange)
         onChange();
+}
+
+void LockController::permissionGranted() {
+    if (!awaited_)
+        return;
+    const LockMode mode = *awaited_;
+    awaited_.reset();
+    Log::debug([] { return "the desktop allowed the lock"; });
+    begin(mode);
+}
+
+void LockController::abandonWaiting(std::string_view reason, bool refused) {
+    if (!awaited_)
+        return;
+    const LockMode mode = *awaited_;
+    awaited_.reset();
+    blocker_.stop();
+    timer_->stop();
+    if (services_.guarded)
+        guardian_.release();
+    surface_.reset();
+    Log::debug([reason] { return "lock not started: " + std::string(reason); });
+    if (refused && onRefused)
+        onRefused(mode);
 }
 
 void LockController::makeCard() {
@@ -250,6 +293,13 @@ void LockController::updateHitAreas() {
 }
 
 void LockController::tick() {
+    if (awaited_) {
+        if (services_.guarded)
+            guardian_.heartbeat();
+        if (services_.clock() - awaitedSince_ >= permissionPatience)
+            abandonWaiting("the desktop did not answer", true);
+        return;
+    }
     if (!session_)
         return;
     const double now = services_.clock();
@@ -310,6 +360,10 @@ void LockController::addMinute() {
 }
 
 void LockController::inputLost() {
+    if (awaited_) {
+        abandonWaiting("the desktop refused", true);
+        return;
+    }
     if (!session_)
         return;
     const QRect cardFrame = card_ ? card_->geometry() : QRect();
@@ -320,6 +374,10 @@ void LockController::inputLost() {
 }
 
 void LockController::finish(std::string_view reason) {
+    if (awaited_) {
+        abandonWaiting(reason, false);
+        return;
+    }
     if (!session_)
         return;
     blocker_.stop();

@@ -28,7 +28,8 @@ class QVariantAnimation;
 // shows the card (and in the screen mode covers every screen), counts down thirty times a
 // second, drives the press-and-hold unlock, and ends the lock for one of its reasons. When
 // the window system takes the input away, the lock ends at once and a notice says so.
-// Every lock, whoever asks for it, goes through lock().
+// Where the desktop first asks the user whether the app may hold the input, the lock
+// waits for the answer (see lock()). Every lock, whoever asks for it, goes through lock().
 //
 // One per process, on the main thread. It owns the blocker, the card, the running lock's
 // surface (which holds the input and shows the covers, on whatever window system), the
@@ -46,6 +47,8 @@ public:
     // The card's caught line changes at most once in this long; it always ends on the
     // exact count.
     static constexpr int caughtRefreshMilliseconds = 33;
+    // How long a lock waits for the desktop's answer before it gives up.
+    static constexpr double permissionPatience = 120;
 
     // What the controller takes from the system, replaceable in tests.
     struct Services {
@@ -73,13 +76,22 @@ public:
     static bool withoutTap();
 
     // Starts a lock in `mode`, or brings the card of a running lock of that mode forward.
+    // While the desktop asks the user whether the app may hold the input, the lock waits:
+    // nothing shows but the desktop's question, nothing counts down, and the guardian
+    // watches the covers already made. A yes starts the lock then, with its full length;
+    // a no, or no answer within permissionPatience, starts nothing and reports onRefused.
+    // A request meanwhile changes nothing: the question is about the input already asked
+    // for, in that lock's mode.
     void lock(LockMode mode);
-    // Ends the running lock, logging "lock finished: <reason>"; nothing when idle.
+    // Ends the running lock, logging "lock finished: <reason>", or gives up the lock that
+    // waits for the desktop's answer; nothing when idle.
     void finish(std::string_view reason);
     // Extends the running lock by a minute, within the cap.
     void addMinute();
 
     bool isLocked() const { return session_.has_value(); }
+    // The mode of the lock that waits for the desktop's permission; empty when none waits.
+    std::optional<LockMode> awaitedMode() const { return awaited_; }
     const std::optional<LockSession>& session() const { return session_; }
     long long keysCaught() const { return keysCaught_; }
 
@@ -87,6 +99,9 @@ public:
     std::function<bool(LockMode)> canStart;
     // After a lock has started and after it has finished.
     std::function<void()> onChange;
+    // When the desktop refused a lock that waited for its permission, or never answered.
+    // Unset: the refusal is only logged.
+    std::function<void(LockMode)> onRefused;
 
     // For tests and tools that look at what the controller shows.
     LockCard* card() const { return card_.get(); }
@@ -101,6 +116,13 @@ private:
     // The state-machine test fires the timer by hand, on its own clock.
     friend class TestLockController;
 
+    // Shows and starts the lock whose input is held now.
+    void begin(LockMode mode);
+    // The desktop let the waiting lock hold the input.
+    void permissionGranted();
+    // Gives up the lock that waits for the desktop's permission and lets go of everything;
+    // `refused` when that was the desktop's doing, not the app's.
+    void abandonWaiting(std::string_view reason, bool refused);
     void makeCard();
     void showWindows(LockMode mode);
     void layOut();
@@ -116,6 +138,9 @@ private:
 
     Services services_;
     std::optional<LockSession> session_;
+    // The lock that waits for the desktop's permission, and since when.
+    std::optional<LockMode> awaited_;
+    double awaitedSince_ = 0;
     InputBlocker blocker_;
     std::unique_ptr<LockCard> card_;
     std::unique_ptr<LockLostNotice> lostNotice_;

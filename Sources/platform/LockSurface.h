@@ -40,7 +40,15 @@ public:
     // Holds the input for the event types in `mask`: each such event goes to `judge`, whose
     // answer lets it pass on or swallows it. Nothing when the input cannot be held; then
     // nothing is held. Destroying the answer gives the input back.
+    //
+    // Where the desktop first asks the user whether the app may hold the input, the answer
+    // comes while the question is still open: awaitsPermission() says so, and later onHeld
+    // or onLost tells how it went.
     virtual std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) = 0;
+
+    // Whether the input is not held yet because the desktop is asking the user for
+    // permission. Nothing reaches the judge meanwhile, and nothing but the covers shows.
+    virtual bool awaitsPermission() const { return false; }
 
     // Shows covers on every screen, black when `blackout` (otherwise none where nothing
     // needs covering), and `card` above them. With `keepOnTop` they stay above windows
@@ -63,10 +71,12 @@ public:
     // the window system as usual.
     virtual std::optional<QPointF> pointer() const { return std::nullopt; }
 
-    // The input is no longer held and cannot be taken back. Called from inside the
-    // surface's own event handling: the owner must not destroy the surface before that
-    // returns. Unset: nothing happens.
+    // The input is no longer held and cannot be taken back; while the desktop asked, its
+    // answer was no. Called from inside the surface's own event handling: the owner must
+    // not destroy the surface before that returns. Unset: nothing happens.
     std::function<void()> onLost;
+    // The desktop said yes: the input awaiting permission is held now. Called like onLost.
+    std::function<void()> onHeld;
 };
 
 // The surface for this session's window system. `makeTap` is how the X11 surface takes

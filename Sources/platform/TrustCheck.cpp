@@ -1,6 +1,7 @@
 #include "TrustCheck.h"
 
 #include "LockSurfaceBackends.h"
+#include "ShortcutsPermission.h"
 #include "WindowSystem.h"
 
 #include <QByteArray>
@@ -15,12 +16,21 @@ bool isWaylandSession() {
 bool isInputBlockingTrusted() {
     if (isWaylandSession()) {
 #ifdef TIDYMOTE_WAYLAND
-        return waylandCanHoldLocks();
+        if (!waylandCanHoldLocks())
+            return false;
+        // Where the covers are fullscreen windows (GNOME), they hold the keys only with the
+        // shell's permission; its remembered answer, or not being asked yet, decides.
+        return waylandHoldsKeyboardAlone() || ShortcutsPermission::counts();
 #else
         return false;
 #endif
     }
     return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+void noteLockRefused() {
+    // A no is in the shell's memory already; no answer is only in ours.
+    ShortcutsPermission::noteUnanswered();
 }
 
 bool canLockKeyboardAlone() {

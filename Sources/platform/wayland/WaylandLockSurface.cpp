@@ -20,6 +20,7 @@
 // If the keyboard leaves every cover and cannot be taken back, the lock is lost, and the
 // owner hears of it.
 #include "LockSurfaceBackends.h"
+#include "ShortcutsPermission.h"
 
 #include "WlrLayerShell.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
@@ -142,6 +143,9 @@ public:
             return nullptr;
         if (!holdsKeyboardAlone() && !(mask & pointerMask()))
             return nullptr;
+        // A remembered no: GNOME's shell would leave the covers up and the keys free.
+        if (!holdsKeyboardAlone() && ShortcutsPermission::remembered() == ShortcutsPermission::Answer::denied)
+            return nullptr;
         mask_ = mask;
         judge_ = std::move(judge);
         holding_ = true;
@@ -155,8 +159,20 @@ public:
                 break;
         }
         if (!isHeld()) {
-            release();
-            return nullptr;
+            // GNOME's shell asks the user first whether the covers may hold the desktop's
+            // shortcuts, and keeps the keys meanwhile: the answer comes later.
+            if (holdsKeyboardAlone()) {
+                release();
+                return nullptr;
+            }
+            awaiting_ = true;
+            // The shell writes the user's answer to the permission store; a no comes only
+            // there.
+            permission_ = new ShortcutsPermission(this);
+            permission_->onAnswer = [this](ShortcutsPermission::Answer answer) {
+                if (awaiting_ && answer == ShortcutsPermission::Answer::denied)
+                    lose();
+            };
         }
         notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
         QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
@@ -213,6 +229,8 @@ public:
 
     std::optional<QPointF> pointer() const override { return pointer_; }
 
+    bool awaitsPermission() const override { return awaiting_; }
+
     bool showsCardAsWindow() const override { return false; }
 
 private:
@@ -263,8 +281,15 @@ private:
         }
         // Judged after the whole batch: some compositors move the keyboard between our own
         // covers with a leave and an enter on every click.
-        if (holding_ && !isHeld())
+        if (awaiting_) {
+            if (isHeld()) {
+                awaiting_ = false;
+                if (onHeld)
+                    onHeld();
+            }
+        } else if (holding_ && !isHeld()) {
             takeKeyboardBack();
+        }
         wl_display_flush(display_);
     }
 
@@ -311,6 +336,7 @@ private:
         if (!holding_)
             return;
         holding_ = false;
+        awaiting_ = false;
         if (onLost)
             onLost();
     }
@@ -361,6 +387,18 @@ private:
         xdg_toplevel_set_title(output.toplevel, "Tidymote");
         xdg_toplevel_set_fullscreen(output.toplevel, output.output);
         // Each cover needs its own: the one with the keyboard is whichever the desktop chose.
+        // GNOME's shell asks the user about each request it cannot answer from memory, so
+        // the first cover asks alone, and the others once it has the answer.
+        const bool asking = std::any_of(outputs_.begin(), outputs_.end(), [](const Output& other) {
+            return other.inhibitor && !other.inhibiting;
+        });
+        if (!asking || inhibitorGranted_)
+            inhibit(output);
+    }
+
+    void inhibit(Output& output) {
+        if (output.inhibitor || !output.surface)
+            return;
         output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
             inhibitManager_, output.surface, seat_);
         zwp_keyboard_shortcuts_inhibitor_v1_add_listener(output.inhibitor, &inhibitorListener, &output);
@@ -566,6 +604,9 @@ private:
         if (!display_)
             return;
         holding_ = false;
+        awaiting_ = false;
+        delete permission_;
+        permission_ = nullptr;
         if (notifier_) {
             notifier_->setEnabled(false);
             notifier_->deleteLater();
@@ -808,7 +849,14 @@ private:
     // A cover is not a window the user closes: Alt+F4 does nothing.
     static void toplevelClose(void*, xdg_toplevel*) {}
     static void inhibitorActive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-        static_cast<Output*>(data)->inhibiting = true;
+        auto* output = static_cast<Output*>(data);
+        output->inhibiting = true;
+        // The desktop said yes: the other covers may ask now.
+        WaylandLockSurface* self = output->owner;
+        self->inhibitorGranted_ = true;
+        for (Output& other : self->outputs_)
+            if (other.toplevel)
+                self->inhibit(other);
     }
     static void inhibitorInactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
         static_cast<Output*>(data)->inhibiting = false;
@@ -857,6 +905,12 @@ private:
     std::uint64_t mask_ = 0;
     EventTap::Callback judge_;
     bool holding_ = false;
+    // The covers are up, but the desktop is asking the user whether they may hold the keys.
+    bool awaiting_ = false;
+    // Watches the desktop's answer while the covers wait for it.
+    ShortcutsPermission* permission_ = nullptr;
+    // Whether the desktop let an inhibitor of these covers hold its shortcuts.
+    bool inhibitorGranted_ = false;
     bool black_ = false;
     wl_surface* keyboardFocus_ = nullptr;
     wl_surface* pointerFocus_ = nullptr;
