@@ -113,6 +113,8 @@ class TestLockController : public QObject {
                 return made;
             };
             services.guarded = false;
+            // The session's own buses stay out of it.
+            services.inhibitsSession = false;
             controller = std::make_unique<LockController>(std::move(services));
             controller->canStart = [this](LockMode) {
                 ++asked;
@@ -436,6 +438,58 @@ private slots:
                                   LockController::caughtRefreshMilliseconds * 10);
         QVERIFY2(changes <= 1 + elapsed / LockController::caughtRefreshMilliseconds + 1,
                  qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes).arg(elapsed)));
+    }
+
+    // A lock nobody touches wakes only for its countdown, its end and the guardian: the
+    // 1/30 s tick runs only while a hold does.
+    void idleLock_hasNoFastTimer() {
+        LogCapture capture;
+        Rig rig;
+        const auto fastRunning = [&] {
+            for (const QTimer* timer : rig.controller->findChildren<QTimer*>())
+                if (timer->isActive() && !timer->isSingleShot()
+                    && timer->interval() < LockController::heartbeatMilliseconds)
+                    return true;
+            return false;
+        };
+        rig.run(QStringLiteral("lock:screen"));
+        QVERIFY(!fastRunning());
+        rig.run(QStringLiteral("press"));
+        QVERIFY(fastRunning());
+        rig.run(QStringLiteral("release"));
+        QVERIFY(!fastRunning());
+        rig.run(QStringLiteral("press"));
+        rig.run(QStringLiteral("drift:5"));
+        rig.run(QStringLiteral("tick"));
+        QVERIFY(!fastRunning());
+    }
+
+    // On the real clock and its own timers, the countdown turns at each second and the lock
+    // ends at its end, with nobody calling in.
+    void countdownAndEnd_onTheirOwnTimers() {
+        LogCapture capture;
+        LockController::Services services;
+        services.makeTap = FakeEventTaps::inert();
+        services.guarded = false;
+        services.inhibitsSession = false;
+        double shift = 0;
+        services.clock = [&shift] { return bootTimeNow() + shift; };
+        LockController controller(services);
+        controller.lock(LockMode::keyboard);
+        QVERIFY(controller.isLocked());
+        QCOMPARE(controller.card()->countdown->text(), QStringLiteral("Unlocks by itself in 2:00"));
+        QTRY_COMPARE_WITH_TIMEOUT(controller.card()->countdown->text(), QStringLiteral("Unlocks by itself in 1:59"),
+                                  2000);
+        // Close to the end (as after a suspend, which the heartbeat catches up with).
+        const double end = controller.session()->endsAt;
+        shift = end - bootTimeNow() - 1.5;
+        QTRY_COMPARE_WITH_TIMEOUT(controller.card()->countdown->text(), QStringLiteral("Unlocks by itself in 0:01"),
+                                  LockController::heartbeatMilliseconds * 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isLocked(), 3000);
+        // Not before its end, and not long after.
+        const double endedAt = bootTimeNow() + shift;
+        QVERIFY2(endedAt >= end && endedAt < end + 0.5, qPrintable(QString::number(endedAt - end)));
+        QVERIFY(capture.lines().contains(QStringLiteral("lock finished: time is up")));
     }
 
     // The hit areas the blocker tests against are where the buttons really are.

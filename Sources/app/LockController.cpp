@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -44,6 +46,9 @@ LockController::LockController(Services services)
           return surface_ ? surface_->holdInput(mask, std::move(judge)) : nullptr;
       }),
       timer_(new QTimer(this)),
+      countdownTimer_(new QTimer(this)),
+      endTimer_(new QTimer(this)),
+      heartbeat_(new QTimer(this)),
       caughtRefresh_(new QTimer(this)),
       // The watcher asks the X server, when there is one, before it takes silence for a hang.
       guardian_(&ServerProbe::connection) {
@@ -80,10 +85,17 @@ LockController::LockController(Services services)
 
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(tickMilliseconds);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        assertMainThread();
-        tick();
-    });
+    for (QTimer* once : {countdownTimer_, endTimer_}) {
+        once->setSingleShot(true);
+        once->setTimerType(Qt::PreciseTimer);
+    }
+    heartbeat_->setInterval(heartbeatMilliseconds);
+    for (QTimer* timer : {timer_, countdownTimer_, endTimer_, heartbeat_}) {
+        connect(timer, &QTimer::timeout, this, [this] {
+            assertMainThread();
+            tick();
+        });
+    }
 
     // Every kind of screen change comes down to one thing: lay the windows out again.
     auto watchScreen = [this](QScreen* screen) {
@@ -147,7 +159,7 @@ void LockController::lock(LockMode mode) {
         // The covers are there already, so a hang must not keep them.
         if (services_.guarded && !guardian_.guard(permissionPatience))
             Log::debug([] { return "lock guardian could not be started"; });
-        timer_->start();
+        heartbeat_->start();
         Log::debug([] { return "lock waits for the desktop's permission"; });
         return;
     }
@@ -176,7 +188,7 @@ void LockController::begin(LockMode mode) {
     }
 
     showWindows(mode);
-    timer_->start();
+    heartbeat_->start();
     tick();
     if (onChange)
         onChange();
@@ -197,7 +209,7 @@ void LockController::abandonWaiting(std::string_view reason, bool refused) {
     const LockMode mode = *awaited_;
     awaited_.reset();
     blocker_.stop();
-    timer_->stop();
+    stopTimers();
     if (services_.guarded)
         guardian_.release();
     surface_.reset();
@@ -311,6 +323,7 @@ void LockController::tick() {
     }
     if (card_)
         card_->countdown->setText(QString::fromStdString(session_->countdownText(now)));
+    arm(now);
     if (!holdStarted_)
         return;
     const QRectF area = blocker_.holdRect ? blocker_.holdRect->adjusted(-holdTolerance, -holdTolerance,
@@ -327,6 +340,23 @@ void LockController::tick() {
         finish("held unlock");
 }
 
+void LockController::arm(double now) {
+    const auto milliseconds = [](double seconds) {
+        return int(std::clamp(std::ceil(seconds * 1000), 1.0, 24.0 * 3600 * 1000));
+    };
+    const double left = session_->endsAt - now;
+    endTimer_->start(milliseconds(left));
+    // The text shows whole seconds rounded up: it changes as the time left passes the
+    // next whole second below it.
+    const double fraction = left - std::floor(left);
+    countdownTimer_->start(milliseconds(fraction > 0 ? fraction : 1.0) + 1);
+}
+
+void LockController::stopTimers() {
+    for (QTimer* timer : {timer_, countdownTimer_, endTimer_, heartbeat_})
+        timer->stop();
+}
+
 QPointF LockController::pointer() const {
     if (surface_) {
         if (const std::optional<QPointF> known = surface_->pointer())
@@ -340,9 +370,11 @@ void LockController::setHolding(bool down) {
         return;
     if (down) {
         holdStarted_ = services_.clock();
+        timer_->start();
         return;
     }
     holdStarted_.reset();
+    timer_->stop();
     if (card_)
         card_->unlockButton->setProgress(0);
 }
@@ -381,7 +413,7 @@ void LockController::finish(std::string_view reason) {
     if (!session_)
         return;
     blocker_.stop();
-    timer_->stop();
+    stopTimers();
     session_.reset();
     holdStarted_.reset();
     if (services_.guarded)

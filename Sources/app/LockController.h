@@ -25,7 +25,7 @@ class QTimer;
 class QVariantAnimation;
 
 // Runs a lock from its start to its end: asks whether it may start, blocks the input,
-// shows the card (and in the screen mode covers every screen), counts down thirty times a
+// shows the card (and in the screen mode covers every screen), counts down second by
 // second, drives the press-and-hold unlock, and ends the lock for one of its reasons. When
 // the window system takes the input away, the lock ends at once and a notice says so.
 // Where the desktop first asks the user whether the app may hold the input, the lock
@@ -42,7 +42,11 @@ class LockController : public QObject {
 public:
     // The Unlock button must be held this long; the pointer may stray this far off it.
     static constexpr double holdTolerance = 4;
-    static constexpr int tickMilliseconds = 33; // 1/30 s, as near as whole milliseconds go
+    // While a hold runs, its fill and its drift check are looked at this often: 1/30 s, as
+    // near as whole milliseconds go. Otherwise a running lock wakes only when its countdown
+    // changes, when it ends, and for the guardian's heartbeat.
+    static constexpr int tickMilliseconds = 33;
+    static constexpr int heartbeatMilliseconds = 500;
     static constexpr int fadeMilliseconds = 150;
     // The card's caught line changes at most once in this long; it always ends on the
     // exact count.
@@ -129,6 +133,9 @@ private:
     // The blocker's Unlock and "Add a minute" areas, from where the card is now.
     void updateHitAreas();
     void tick();
+    // Arms the countdown and end timers from `now`.
+    void arm(double now);
+    void stopTimers();
     // The pointer in global coordinates, from the surface where only it knows.
     QPointF pointer() const;
     void setHolding(bool down);
@@ -149,7 +156,14 @@ private:
     std::unique_ptr<SessionInhibitor> inhibitor_;
     // The screen that held the pointer when the lock started.
     QPointer<QScreen> cardScreen_;
+    // Runs only while a hold does.
     QTimer* timer_;
+    // The next change of the countdown's text, and the lock's end; single shots, armed
+    // again at every tick.
+    QTimer* countdownTimer_;
+    QTimer* endTimer_;
+    // Feeds the guardian, and catches up after the clock jumped (a suspended machine).
+    QTimer* heartbeat_;
     // Open while the caught line may not change again; a key within it is shown at its end.
     QTimer* caughtRefresh_;
     bool caughtPending_ = false;
