@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <chrono>
 #include <string>
 
 namespace {
@@ -96,16 +97,30 @@ void LockController::lock(LockMode mode) {
             surface_->raiseCard();
         return;
     }
-    if (session_)
+    if (canStart && !canStart(mode)) {
         finish("switching mode");
-    if (canStart && !canStart(mode))
         return;
+    }
+    // The lock being replaced keeps its surface, and with it the input, until the new
+    // one holds the input: a switch leaves no moment in which keys reach other apps.
+    std::unique_ptr<LockSurface> previous = std::move(surface_);
     surface_ = services_.makeSurface();
     if (surface_) {
         // Queued: the surface reports from inside its own event handling.
         surface_->onLost = [this] { QTimer::singleShot(0, this, &LockController::inputLost); };
     }
-    if (!surface_ || (!withoutTap() && !blocker_.start(mode))) {
+    const auto endPrevious = [this, &previous] {
+        if (!session_)
+            return;
+        endSession();
+        previous.reset();
+        Log::debug([] { return "lock finished: switching mode"; });
+        if (onChange)
+            onChange();
+    };
+    const bool held = surface_ && (withoutTap() ? (endPrevious(), true) : blocker_.start(mode, endPrevious));
+    if (!held) {
+        endPrevious();
         surface_.reset();
         Log::debug([] { return "event tap could not be created"; });
         // The second question is what brings up the request for input access.
@@ -284,6 +299,8 @@ void LockController::inputLost() {
     if (!session_)
         return;
     const QRect cardFrame = card_ ? card_->geometry() : QRect();
+    // Nothing left to wait for keys with: the input is no longer ours.
+    blocker_.stop();
     finish("input lost");
     if (!lostNotice_)
         lostNotice_ = std::make_unique<LockLostNotice>();
@@ -293,17 +310,26 @@ void LockController::inputLost() {
 void LockController::finish(std::string_view reason) {
     if (!session_)
         return;
-    blocker_.stop();
-    timer_->stop();
-    session_.reset();
-    holdStarted_.reset();
-    if (services_.guarded)
-        guardian_.release();
-    if (fade_)
-        fade_->stop();
+    endSession();
+    if (services_.guarded) {
+        // Still watched while keys held at the end keep the input a moment longer.
+        guardian_.guard(std::chrono::duration<double>(InputBlocker::keyReleasePatience).count());
+    }
+    blocker_.stopWhenKeysUp([this] {
+        if (services_.guarded && !session_)
+            guardian_.release();
+    });
     // Hides the card and the covers.
     surface_.reset();
     Log::debug([reason] { return "lock finished: " + std::string(reason); });
     if (onChange)
         onChange();
+}
+
+void LockController::endSession() {
+    timer_->stop();
+    session_.reset();
+    holdStarted_.reset();
+    if (fade_)
+        fade_->stop();
 }

@@ -103,6 +103,9 @@ private:
     QPointF pointer() const;
     void setHolding(bool down);
     void fadeInCard();
+    // Stops the running lock's clock and forgets it; the input and the windows are the
+    // caller's to give back.
+    void endSession();
     // Ends the lock whose input was taken away and tells the user where the card was.
     void inputLost();
 
