@@ -82,6 +82,7 @@ LockController::LockController(Services services)
 LockController::~LockController() {
     blocker_.stop();
     surface_.reset();
+    ending_.reset();
     guardian_.release();
 }
 
@@ -119,6 +120,8 @@ void LockController::lock(LockMode mode) {
             onChange();
     };
     const bool held = surface_ && (withoutTap() ? (endPrevious(), true) : blocker_.start(mode, endPrevious));
+    // The surface of a lock that was still waiting for keys to go up; the new one holds now.
+    ending_.reset();
     if (!held) {
         endPrevious();
         surface_.reset();
@@ -316,10 +319,16 @@ void LockController::finish(std::string_view reason) {
         guardian_.guard(std::chrono::duration<double>(InputBlocker::keyReleasePatience).count());
     }
     blocker_.stopWhenKeysUp([this] {
+        ending_.reset();
         if (services_.guarded && !session_)
             guardian_.release();
     });
-    // Hides the card and the covers.
+    // The card and the covers go now; where the covers hold the keyboard, they stay,
+    // clear, until the keys are up.
+    if (blocker_.waitsForKeysUp()) {
+        surface_->hideWindows();
+        ending_ = std::move(surface_);
+    }
     surface_.reset();
     Log::debug([reason] { return "lock finished: " + std::string(reason); });
     if (onChange)

@@ -116,6 +116,8 @@ private:
     std::unique_ptr<LockLostNotice> lostNotice_;
     // The running lock's; declared after the card, so that it goes before it.
     std::unique_ptr<LockSurface> surface_;
+    // A lock that has ended but whose input is held until the keys are up.
+    std::unique_ptr<LockSurface> ending_;
     // The screen that held the pointer when the lock started.
     QPointer<QScreen> cardScreen_;
     QTimer* timer_;

@@ -21,10 +21,15 @@ class X11LockSurface final : public LockSurface {
 public:
     explicit X11LockSurface(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {}
 
-    ~X11LockSurface() override {
+    ~X11LockSurface() override { hideWindows(); }
+
+    // The grab is the tap's: it outlives these windows as long as the tap lives.
+    void hideWindows() override {
         stackingGuard_.reset();
         if (card_)
             card_->hide();
+        card_ = nullptr;
+        blackout_ = false;
         for (const auto& blackout : blackouts_)
             blackout->hide();
         blackouts_.clear();
