@@ -7,8 +7,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace {
 

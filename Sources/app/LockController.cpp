@@ -123,6 +123,8 @@ void LockController::lock(LockMode mode) {
     // The surface of a lock that was still waiting for keys to go up; the new one holds now.
     ending_.reset();
     if (!held) {
+        // The old lock's tap is still there when no new surface could even be made.
+        blocker_.stop();
         endPrevious();
         surface_.reset();
         Log::debug([] { return "event tap could not be created"; });
@@ -325,7 +327,7 @@ void LockController::finish(std::string_view reason) {
     });
     // The card and the covers go now; where the covers hold the keyboard, they stay,
     // clear, until the keys are up.
-    if (blocker_.waitsForKeysUp()) {
+    if (blocker_.waitsForKeysUp() && surface_) {
         surface_->hideWindows();
         ending_ = std::move(surface_);
     }
