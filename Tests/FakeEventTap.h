@@ -27,6 +27,9 @@ public:
     // permission to block input.
     bool refuses = false;
 
+    // Whether a key is down on the keyboard, as every tap reports it.
+    void setKeysDown(bool down) { *keysDown_ = down; }
+
     EventTapFactory factory() {
         return [this](std::uint64_t mask, EventTap::Callback callback)
                    -> std::unique_ptr<EventTap> {
@@ -36,7 +39,7 @@ public:
             tap->mask = mask;
             tap->callback = std::move(callback);
             taps_.push_back(tap);
-            return std::make_unique<Handle>(tap);
+            return std::make_unique<Handle>(tap, keysDown_);
         };
     }
 
@@ -96,14 +99,18 @@ public:
 private:
     class Handle : public EventTap {
     public:
-        explicit Handle(std::shared_ptr<Tap> tap) : tap_(std::move(tap)) {}
+        Handle(std::shared_ptr<Tap> tap, std::shared_ptr<const bool> keysDown)
+            : tap_(std::move(tap)), keysDown_(std::move(keysDown)) {}
         ~Handle() override { tap_->removed = true; }
         void setEnabled(bool enabled) override { tap_->enabled = enabled; }
         bool isEnabled() const override { return tap_->enabled; }
+        bool keysDown() const override { return *keysDown_; }
 
     private:
         std::shared_ptr<Tap> tap_;
+        std::shared_ptr<const bool> keysDown_;
     };
 
     std::vector<std::shared_ptr<Tap>> taps_;
+    std::shared_ptr<bool> keysDown_ = std::make_shared<bool>(false);
 };

@@ -220,6 +220,82 @@ private slots:
         QCOMPARE(recorder.blockedKeys, 1);
     }
 
+    void startWhileRunning_newTapHoldsBeforeTheOldGoes() {
+        FakeEventTaps taps;
+        InputBlocker blocker(taps.factory());
+        QVERIFY(blocker.start(LockMode::screen));
+        bool handedOver = false;
+        QVERIFY(blocker.start(LockMode::keyboard, [&] {
+            handedOver = taps.created().size() == 2 && taps.created()[0]->removed
+                         && !taps.created()[1]->removed;
+        }));
+        QVERIFY(handedOver);
+        QCOMPARE(taps.liveCount(), 1);
+        QCOMPARE(blocker.mode(), std::optional<LockMode>(LockMode::keyboard));
+    }
+
+    void stopWhenKeysUp_keepsSwallowingUntilKeysAreUpForTwoSecondsAtMost_data() {
+        QTest::addColumn<bool>("keyDown");
+        QTest::addColumn<int>("releaseAfter"); // ms; -1: the key stays down
+        QTest::addColumn<int>("stopsAfterAtLeast");
+        QTest::newRow("no key down: at once") << false << -1 << 0;
+        QTest::newRow("a key let go after 300 ms") << true << 300 << 300;
+        QTest::newRow("a key that stays down: after 2 s") << true << -1 << 2000;
+    }
+    void stopWhenKeysUp_keepsSwallowingUntilKeysAreUpForTwoSecondsAtMost() {
+        QFETCH(bool, keyDown);
+        QFETCH(int, releaseAfter);
+        QFETCH(int, stopsAfterAtLeast);
+        FakeEventTaps taps;
+        InputBlocker blocker(taps.factory());
+        Recorder recorder;
+        recorder.attach(blocker);
+        QVERIFY(blocker.start(LockMode::screen));
+        blocker.holdRect = holdArea;
+        taps.setKeysDown(keyDown);
+        int stopped = 0;
+        QElapsedTimer clock;
+        clock.start();
+        blocker.stopWhenKeysUp([&] { ++stopped; });
+
+        QCOMPARE(taps.created()[0]->removed, !keyDown);
+        QCOMPARE(blocker.waitsForKeysUp(), keyDown);
+        QVERIFY(!blocker.mode());
+        if (keyDown) {
+            // Still swallowed, yet the lock is over: nothing counted, no hold started.
+            QCOMPARE(taps.send(10), swallow);
+            QCOMPARE(taps.send(11), swallow);
+            QCOMPARE(taps.send(1, inHold), swallow);
+            QCOMPARE(recorder.blockedKeys, 0);
+            QCOMPARE(recorder.holds, QList<bool>{});
+            QCOMPARE(stopped, 0);
+        }
+        if (releaseAfter >= 0)
+            QTimer::singleShot(releaseAfter, [&] { taps.setKeysDown(false); });
+        QTRY_VERIFY_WITH_TIMEOUT(taps.created()[0]->removed, 4000);
+        const qint64 stoppedAfter = clock.elapsed();
+        QVERIFY2(stoppedAfter >= stopsAfterAtLeast, qPrintable(QString::number(stoppedAfter)));
+        QVERIFY(!blocker.waitsForKeysUp());
+        QCOMPARE(stopped, 1);
+        QCOMPARE(taps.send(10), notTapped);
+    }
+
+    void startWhileWaitingForKeys_takesOverWithoutTheStopCallback() {
+        FakeEventTaps taps;
+        InputBlocker blocker(taps.factory());
+        QVERIFY(blocker.start(LockMode::keyboard));
+        taps.setKeysDown(true);
+        int stopped = 0;
+        blocker.stopWhenKeysUp([&] { ++stopped; });
+        QVERIFY(blocker.start(LockMode::screen));
+        QVERIFY(!blocker.waitsForKeysUp());
+        QCOMPARE(taps.liveCount(), 1);
+        QCOMPARE(blocker.mode(), std::optional<LockMode>(LockMode::screen));
+        QTest::qWait(100);
+        QCOMPARE(taps.liveCount(), 1);
+        QCOMPARE(stopped, 0);
+    }
+
     void refusedTap_leavesTheBlockerStopped() {
         FakeEventTaps taps;
         InputBlocker blocker(taps.factory());

@@ -21,6 +21,7 @@
 // Script steps:
 //   lock:<mode>  request a lock          finish:<reason>  end it from outside
 //   refuse       canStart says no         tapRefuses       no tap can be created
+//   noSurface    no lock surface can be made
 //   +<seconds>   time passes              tick             a timer fire
 //   press        left press on Unlock     release          left release
 //   drift:<pts>  pointer this far right of the Unlock button, at mid-height
@@ -82,6 +83,7 @@ class TestLockController : public QObject {
         void placeCard(const QRect& frame) override { inner_->placeCard(frame); }
         void raiseCard() override { inner_->raiseCard(); }
         void coverNewScreens() override { inner_->coverNewScreens(); }
+        void hideWindows() override { inner_->hideWindows(); }
         std::vector<Cover> covers() const override { return inner_->covers(); }
 
     private:
@@ -97,6 +99,7 @@ class TestLockController : public QObject {
         int asked = 0;
         int changes = 0;
         FakeEventTaps taps;
+        bool noSurface = false;
         // The running lock's.
         LockSurface* surface = nullptr;
         std::unique_ptr<LockController> controller;
@@ -105,7 +108,9 @@ class TestLockController : public QObject {
             LockController::Services services;
             services.clock = [this] { return now; };
             services.pointer = [this] { return pointer; };
-            services.makeSurface = [this] {
+            services.makeSurface = [this]() -> std::unique_ptr<LockSurface> {
+                if (noSurface)
+                    return nullptr;
                 std::unique_ptr<LockSurface> made = createX11LockSurface(taps.factory());
                 if (asks)
                     made = std::make_unique<AskingSurface>(std::move(made));
@@ -139,6 +144,8 @@ class TestLockController : public QObject {
                 allow = false;
             } else if (step == QLatin1String("tapRefuses")) {
                 taps.refuses = true;
+            } else if (step == QLatin1String("noSurface")) {
+                noSurface = true;
             } else if (step.startsWith(QLatin1Char('+'))) {
                 now += step.mid(1).toDouble();
             } else if (step == QLatin1String("tick")) {
@@ -222,6 +229,16 @@ private slots:
             << QStringList{"blocking input: screen", "input unblocked",
                            "lock finished: switching mode"}
             << 2 << 2 << none << none << 0;
+        QTest::newRow("a switch without a new surface ends the old lock and its tap")
+            << script("lock:screen noSurface lock:keyboard")
+            << QStringList{"blocking input: screen", "input unblocked",
+                           "lock finished: switching mode", "event tap could not be created"}
+            << 3 << 2 << none << none << 0;
+        QTest::newRow("a switch whose tap is refused ends the old lock")
+            << script("lock:screen tapRefuses lock:keyboard")
+            << QStringList{"blocking input: screen", "input unblocked",
+                           "lock finished: switching mode", "event tap could not be created"}
+            << 3 << 2 << none << none << 0;
         QTest::newRow("a refused lock does nothing")
             << script("refuse lock:keyboard") << QStringList{} << 1 << 0 << none << none << 0;
         QTest::newRow("a failed tap start asks twice and shows nothing")
@@ -327,6 +344,39 @@ private slots:
         QCOMPARE(controller.blocker().mode(), controller.session()->mode);
         QVERIFY(controller.card() && controller.card()->isVisible());
         QCOMPARE(controller.card()->countdown->text(), countdown);
+    }
+
+    // A key still down at the end: the lock is over for the user at once (no card, no
+    // covers, onChange), while the tap stays until the key is up; a new lock meanwhile
+    // takes over from it.
+    void keyHeldAtTheEnd_windowsGoAtOnceTheInputWhenTheKeyIsUp() {
+        LogCapture capture;
+        Rig rig;
+        LockController& controller = *rig.controller;
+        rig.run(QStringLiteral("lock:screen"));
+        rig.taps.setKeysDown(true);
+        rig.run(QStringLiteral("finish:unlocked"));
+        QVERIFY(!controller.isLocked());
+        QCOMPARE(rig.changes, 2);
+        QVERIFY(controller.covers().empty());
+        QVERIFY(!controller.card()->isVisible());
+        QCOMPARE(rig.taps.liveCount(), 1);
+        QCOMPARE(rig.taps.send(InputBlocker::keyDown), EventTap::Verdict::swallow);
+        QCOMPARE(controller.keysCaught(), 0);
+
+        rig.taps.setKeysDown(false);
+        QTRY_COMPARE(rig.taps.liveCount(), 0);
+        QCOMPARE(capture.lines(), (QStringList{"blocking input: screen", "lock finished: unlocked",
+                                               "input unblocked"}));
+
+        rig.taps.setKeysDown(true);
+        rig.run(QStringLiteral("lock:keyboard"));
+        rig.run(QStringLiteral("finish:unlocked"));
+        rig.run(QStringLiteral("lock:screen"));
+        QCOMPARE(rig.taps.liveCount(), 1);
+        QCOMPARE(controller.blocker().mode(), std::optional<LockMode>(LockMode::screen));
+        QCOMPARE(int(controller.covers().size()), 1);
+        QVERIFY(controller.card()->isVisible());
     }
 
     void holding_data() {

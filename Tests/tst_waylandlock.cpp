@@ -293,6 +293,38 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!isBlack(WaylandInput::screenshot(), witness.center()),
                                      qMax(1, 5000 - int(host_->hungFor())));
     }
+
+    // A key still down at the end keeps the covers' keyboard until it is let go: neither
+    // it nor its release reaches the window that gets the keyboard next.
+    void heldKey_throughTheEnd_reachesNoOneAfterIt() {
+        if (WaylandInput::compositor() != QLatin1String("sway"))
+            QSKIP("holding a key across calls needs wtype, which only wlroots compositors take");
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock keyboard"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+
+        // One call holds a for 1.5 s, so that the key stays down across the end.
+        QProcess holder;
+        holder.start(QStringLiteral("wtype"), {QStringLiteral("-P"), QStringLiteral("a"), QStringLiteral("-s"),
+                                               QStringLiteral("1500"), QStringLiteral("-p"), QStringLiteral("a")});
+        QVERIFY(keysCaught(1));
+        host_->send(QStringLiteral("finish unlocked"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
+        QVERIFY(holder.waitForFinished(WaylandInput::deadline));
+        QVERIFY(QTest::qWaitFor([&] { return host_->errors().contains(QStringLiteral("input unblocked")); },
+                                WaylandInput::deadline));
+        const QString log = host_->errors();
+        QVERIFY2(log.indexOf(QStringLiteral("lock finished: unlocked")) < log.indexOf(QStringLiteral("input unblocked")),
+                 qPrintable(log));
+
+        // The next key reaches the witness, and nothing of a came before it.
+        QVERIFY(WaylandInput::key(QStringLiteral("b")));
+        QTRY_VERIFY_WITH_TIMEOUT(witness.keyReleases() >= 1, WaylandInput::deadline);
+        const QStringList keys = witness.events().filter(QRegularExpression(QStringLiteral("^key ")));
+        QVERIFY2(keys.filter(QStringLiteral(" a")).isEmpty(), qPrintable(keys.join(QLatin1Char('\n'))));
+        QCOMPARE(witness.keyPresses(), 1);
+    }
 };
 
 QTEST_MAIN(TestWaylandLock)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -26,7 +27,19 @@ bool isIn(const std::array<std::uint32_t, N>& types, std::uint32_t type) {
 
 } // namespace
 
-InputBlocker::InputBlocker(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {}
+namespace {
+// Often enough that a key's release gives the keyboard back before the user notices.
+constexpr std::chrono::milliseconds keyPollInterval{20};
+} // namespace
+
+InputBlocker::InputBlocker(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {
+    releaseWait_.setInterval(keyPollInterval);
+    QObject::connect(&releaseWait_, &QTimer::timeout, [this] {
+        if (tap_ && tap_->keysDown() && !releaseDeadline_.hasExpired())
+            return;
+        stop();
+    });
+}
 
 // The tap's callback points back at this blocker, so the tap must not outlive it.
 InputBlocker::~InputBlocker() { stop(); }
@@ -42,12 +55,16 @@ std::uint64_t InputBlocker::eventMask(LockMode mode) {
     return mask;
 }
 
-bool InputBlocker::start(LockMode mode) {
+bool InputBlocker::start(LockMode mode, const std::function<void()>& afterOldTap) {
+    std::unique_ptr<EventTap> tap;
+    if (makeTap_)
+        tap = makeTap_(eventMask(mode), [this](const TappedEvent& event) { return handle(event); });
+    // A key wait in progress belongs to a lock that has ended: the new tap takes over.
+    releaseWait_.stop();
+    stopped_ = nullptr;
     stop();
-    if (!makeTap_)
-        return false;
-    std::unique_ptr<EventTap> tap =
-        makeTap_(eventMask(mode), [this](const TappedEvent& event) { return handle(event); });
+    if (afterOldTap)
+        afterOldTap();
     if (!tap)
         return false;
     tap->setEnabled(true);
@@ -58,6 +75,7 @@ bool InputBlocker::start(LockMode mode) {
 }
 
 void InputBlocker::stop() {
+    releaseWait_.stop();
     if (!tap_)
         return;
     tap_->setEnabled(false);
@@ -67,6 +85,22 @@ void InputBlocker::stop() {
     holdRect.reset();
     passThroughRects.clear();
     Log::debug([] { return "input unblocked"; });
+    if (auto stopped = std::exchange(stopped_, nullptr))
+        stopped();
+}
+
+void InputBlocker::stopWhenKeysUp(std::function<void()> stopped) {
+    stopped_ = std::move(stopped);
+    if (!tap_ || !tap_->keysDown()) {
+        stop();
+        return;
+    }
+    mode_.reset();
+    holding_ = false;
+    holdRect.reset();
+    passThroughRects.clear();
+    releaseDeadline_.setRemainingTime(keyReleasePatience);
+    releaseWait_.start();
 }
 
 EventTap::Verdict InputBlocker::handle(const TappedEvent& event) {
@@ -83,7 +117,7 @@ EventTap::Verdict InputBlocker::handle(const TappedEvent& event) {
     if (isIn(keyTypes, event.type)) {
         switch (event.type) {
         case keyDown:
-            if (onBlockedKey)
+            if (mode_ && onBlockedKey)
                 onBlockedKey();
             return Verdict::swallow;
         case systemDefined:

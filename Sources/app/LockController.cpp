@@ -19,6 +19,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -115,6 +116,7 @@ LockController::~LockController() {
     blocker_.stop();
     surface_.reset();
     inhibitor_.reset();
+    ending_.reset();
     guardian_.release();
 }
 
@@ -134,17 +136,36 @@ void LockController::lock(LockMode mode) {
     // answer is for that lock.
     if (awaited_)
         return;
-    if (session_)
+    if (canStart && !canStart(mode)) {
         finish("switching mode");
-    if (canStart && !canStart(mode))
         return;
+    }
+    // The lock being replaced keeps its surface, and with it the input, until the new
+    // one holds the input: a switch leaves no moment in which keys reach other apps.
+    std::unique_ptr<LockSurface> previous = std::move(surface_);
     surface_ = services_.makeSurface();
     if (surface_) {
         // Queued: the surface reports from inside its own event handling.
         surface_->onLost = [this] { QTimer::singleShot(0, this, &LockController::inputLost); };
         surface_->onHeld = [this] { QTimer::singleShot(0, this, &LockController::permissionGranted); };
     }
-    if (!surface_ || (!withoutTap() && !blocker_.start(mode))) {
+    const auto endPrevious = [this, &previous] {
+        if (!session_)
+            return;
+        endSession();
+        previous.reset();
+        Log::debug([] { return "lock finished: switching mode"; });
+        if (onChange)
+            onChange();
+    };
+    const bool held = surface_ && (withoutTap() ? (endPrevious(), true) : blocker_.start(mode, endPrevious));
+    // The surface of a lock that was still waiting for keys to go up; the new one holds now.
+    ending_.reset();
+    if (!held) {
+        // The old lock's tap is still there when no new surface could even be made.
+        blocker_.stop();
+        endPrevious();
+        inhibitor_.reset();
         surface_.reset();
         Log::debug([] { return "event tap could not be created"; });
         // The second question is what brings up the request for input access.
@@ -181,7 +202,8 @@ void LockController::begin(LockMode mode) {
     // input or the screens.
     if (services_.guarded && !guardian_.guard(session_->endsAt - now))
         Log::debug([] { return "lock guardian could not be started"; });
-    if (services_.inhibitsSession) {
+    // A switch keeps the one the lock before it took.
+    if (services_.inhibitsSession && !inhibitor_) {
         inhibitor_ = std::make_unique<SessionInhibitor>([](std::string_view why) {
             Log::debug([why] { return std::string(why); });
         });
@@ -213,6 +235,7 @@ void LockController::abandonWaiting(std::string_view reason, bool refused) {
     if (services_.guarded)
         guardian_.release();
     surface_.reset();
+    inhibitor_.reset();
     Log::debug([reason] { return "lock not started: " + std::string(reason); });
     if (refused && onRefused)
         onRefused(mode);
@@ -399,6 +422,8 @@ void LockController::inputLost() {
     if (!session_)
         return;
     const QRect cardFrame = card_ ? card_->geometry() : QRect();
+    // Nothing left to wait for keys with: the input is no longer ours.
+    blocker_.stop();
     finish("input lost");
     if (!lostNotice_)
         lostNotice_ = std::make_unique<LockLostNotice>();
@@ -412,18 +437,33 @@ void LockController::finish(std::string_view reason) {
     }
     if (!session_)
         return;
-    blocker_.stop();
-    stopTimers();
-    session_.reset();
-    holdStarted_.reset();
-    if (services_.guarded)
-        guardian_.release();
-    if (fade_)
-        fade_->stop();
-    // Hides the card and the covers.
+    endSession();
+    if (services_.guarded) {
+        // Still watched while keys held at the end keep the input a moment longer.
+        guardian_.guard(std::chrono::duration<double>(InputBlocker::keyReleasePatience).count());
+    }
+    blocker_.stopWhenKeysUp([this] {
+        ending_.reset();
+        if (services_.guarded && !session_ && !awaited_)
+            guardian_.release();
+    });
+    // The card and the covers go now; where the covers hold the keyboard, they stay,
+    // clear, until the keys are up.
+    if (blocker_.waitsForKeysUp() && surface_) {
+        surface_->hideWindows();
+        ending_ = std::move(surface_);
+    }
     surface_.reset();
     inhibitor_.reset();
     Log::debug([reason] { return "lock finished: " + std::string(reason); });
     if (onChange)
         onChange();
+}
+
+void LockController::endSession() {
+    stopTimers();
+    session_.reset();
+    holdStarted_.reset();
+    if (fade_)
+        fade_->stop();
 }

@@ -140,6 +140,9 @@ private:
     QPointF pointer() const;
     void setHolding(bool down);
     void fadeInCard();
+    // Stops the running lock's clock and forgets it; the input and the windows are the
+    // caller's to give back.
+    void endSession();
     // Ends the lock whose input was taken away and tells the user where the card was.
     void inputLost();
 
@@ -154,6 +157,8 @@ private:
     // The running lock's; declared after the card, so that it goes before it.
     std::unique_ptr<LockSurface> surface_;
     std::unique_ptr<SessionInhibitor> inhibitor_;
+    // A lock that has ended but whose input is held until the keys are up.
+    std::unique_ptr<LockSurface> ending_;
     // The screen that held the pointer when the lock started.
     QPointer<QScreen> cardScreen_;
     // Runs only while a hold does.

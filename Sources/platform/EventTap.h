@@ -48,6 +48,9 @@ public:
     // A new tap is already enabled: it holds the input from the moment it exists.
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() const = 0;
+    // Whether any key of the keyboard is down right now, however it went down. False where
+    // the tap cannot tell.
+    virtual bool keysDown() const { return false; }
 };
 
 // Creates a tap for the event types in `mask`, or nothing when the system refuses one.

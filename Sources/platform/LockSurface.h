@@ -63,6 +63,10 @@ public:
 
     virtual std::vector<Cover> covers() const = 0;
 
+    // Hides the card and the covers while the input stays held: a lock has ended, but a
+    // key is still down. Destroying the surface then gives the input back.
+    virtual void hideWindows() = 0;
+
     // Whether the card shows as a window of its own, whose opacity can fade it in.
     virtual bool showsCardAsWindow() const { return true; }
 

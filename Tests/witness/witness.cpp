@@ -1,4 +1,5 @@
 // witness [--geometry WxH+X+Y] [--title TITLE] [--grab keyboard|pointer] [--override-redirect]
+//         [--key-state]
 //
 // A plain X client for leak checks: it maps a window, gives it the input focus and prints
 // one line on standard output for every key and button event the window receives:
@@ -11,7 +12,9 @@
 // lock. With --grab it also holds an active grab of the keyboard or the pointer on its
 // window once ready (and prints "grabbed"), standing in for another client that has
 // taken the input. With --override-redirect the window bypasses the window manager, as
-// notification bubbles, tooltips and menus do, and maps on top of everything. It runs
+// notification bubbles, tooltips and menus do, and maps on top of everything. With
+// --key-state each key line ends with " state <mask>", the modifier and button mask the
+// event carries (Lock, the Caps Lock state, is 2). It runs
 // until it is killed or its X connection closes.
 #include <xcb/xcb.h>
 
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     const char* title = "witness";
     const char* grab = nullptr;
     bool overrideRedirect = false;
+    bool keyState = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--geometry") == 0 && i + 1 < argc) {
             if (!parseGeometry(argv[++i], geometry)) {
@@ -89,9 +93,11 @@ int main(int argc, char** argv) {
             grab = argv[++i];
         } else if (std::strcmp(argv[i], "--override-redirect") == 0) {
             overrideRedirect = true;
+        } else if (std::strcmp(argv[i], "--key-state") == 0) {
+            keyState = true;
         } else {
             std::fprintf(stderr, "usage: witness [--geometry WxH+X+Y] [--title TITLE] "
-                                 "[--grab keyboard|pointer] [--override-redirect]\n");
+                                 "[--grab keyboard|pointer] [--override-redirect] [--key-state]\n");
             return 2;
         }
     }
@@ -157,9 +163,12 @@ int main(int argc, char** argv) {
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-            std::printf("key %s %u\n",
+            std::printf("key %s %u",
                         (event->response_type & 0x7f) == XCB_KEY_PRESS ? "press" : "release",
                         key->detail);
+            if (keyState)
+                std::printf(" state %u", unsigned(key->state));
+            std::printf("\n");
             break;
         }
         case XCB_BUTTON_PRESS:

@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <set>
 
 namespace {
 
@@ -231,6 +232,23 @@ public:
 
     bool awaitsPermission() const override { return awaiting_; }
 
+    // The covers keep the keyboard, clear and without the card, and let the pointer go.
+    void hideWindows() override {
+        if (!display_)
+            return;
+        hidden_ = true;
+        black_ = false;
+        if (card_) {
+            card_->removeEventFilter(this);
+            card_->hide();
+        }
+        card_ = nullptr;
+        detachCard();
+        for (Output& output : outputs_)
+            paintCover(output);
+        wl_display_flush(display_);
+    }
+
     bool showsCardAsWindow() const override { return false; }
 
 private:
@@ -245,6 +263,8 @@ private:
         // The covers hold the input as long as they exist; there is nothing to switch.
         void setEnabled(bool) override {}
         bool isEnabled() const override { return surface_ && surface_->holding_; }
+        // As far as the compositor has told the covers, which hold the keyboard.
+        bool keysDown() const override { return surface_ && !surface_->keysDown_.empty(); }
 
     private:
         QPointer<WaylandLockSurface> surface_;
@@ -511,7 +531,7 @@ private:
         if (output.viewport)
             wp_viewport_set_destination(output.viewport, output.size.width(), output.size.height());
         wl_region* input = wl_compositor_create_region(compositor_);
-        if (mask_ & pointerMask())
+        if ((mask_ & pointerMask()) && !hidden_)
             wl_region_add(input, 0, 0, output.size.width(), output.size.height());
         wl_surface_set_input_region(output.surface, input);
         wl_region_destroy(input);
@@ -545,7 +565,7 @@ private:
 
     // Puts the card's subsurface on the cover of the output its frame is on.
     void attachCard() {
-        if (!card_ || !cardFrame_ || !holding_)
+        if (!card_ || !cardFrame_ || !holding_ || hidden_)
             return;
         Output* output = outputFor(*cardFrame_);
         if (!output)
@@ -651,6 +671,10 @@ private:
 
     void key(std::uint32_t code, std::uint32_t state) {
         const bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+        if (down)
+            keysDown_.insert(code);
+        else
+            keysDown_.erase(code);
         const std::uint32_t type = isModifierKey(code) ? flagsChanged
                                    : isMediaKey(code)  ? systemDefined
                                    : down              ? keyDown
@@ -782,13 +806,19 @@ private:
     static void seatName(void*, wl_seat*, const char*) {}
 
     static void keymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); }
-    static void keyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    static void keyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
         auto* self = static_cast<WaylandLockSurface*>(data);
         if (surface && wl_surface_get_user_data(surface))
             self->keyboardFocus_ = surface;
+        // The keys already down when the focus came to us.
+        self->keysDown_.clear();
+        const auto* codes = static_cast<const std::uint32_t*>(keys->data);
+        self->keysDown_.insert(codes, codes + keys->size / sizeof(std::uint32_t));
     }
     static void keyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-        static_cast<WaylandLockSurface*>(data)->keyboardFocus_ = nullptr;
+        auto* self = static_cast<WaylandLockSurface*>(data);
+        self->keyboardFocus_ = nullptr;
+        self->keysDown_.clear();
     }
     static void keyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
                             std::uint32_t state) {
@@ -912,7 +942,10 @@ private:
     // Whether the desktop let an inhibitor of these covers hold its shortcuts.
     bool inhibitorGranted_ = false;
     bool black_ = false;
+    // The lock has ended; the covers stay only while keys are down.
+    bool hidden_ = false;
     wl_surface* keyboardFocus_ = nullptr;
+    std::set<std::uint32_t> keysDown_;
     wl_surface* pointerFocus_ = nullptr;
     std::optional<QPointF> pointer_;
 

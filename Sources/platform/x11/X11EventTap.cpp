@@ -5,6 +5,12 @@
 // own window. The whole life of the grab is here, top to bottom: take it (retrying
 // briefly while another client holds it), read and judge events, take it back whenever
 // it slips away, release it.
+//
+// Every tap of the process grabs on that one connection, where a single ungrab ends the
+// grab whoever took it. When one lock follows another, the new tap grabs before the old
+// one lets go, so each device is given back only by the last tap that holds it. The
+// keyboard's lock state (Caps, Num and Scroll Lock) is saved when the keyboard is first
+// held and put back when it is given back: a lock key hit while locked changes nothing.
 #include "EventTap.h"
 #include "TrustCheck.h"
 #include "Xcb.h"
@@ -22,6 +28,10 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+// xkb.h names a field "explicit"; C++ reserves the word.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <algorithm>
 #include <array>
@@ -113,6 +123,40 @@ bool isMediaKeysym(xcb_keysym_t sym) {
 
 using Xcb::own;
 
+// What the process's taps hold between them on the one connection.
+struct Holders {
+    int keyboard = 0;
+    int pointer = 0;
+    // XKB's locked modifiers when the keyboard was first held; empty without XKB.
+    std::optional<std::uint8_t> lockedModifiers;
+};
+
+Holders& holders() {
+    static Holders shared;
+    return shared;
+}
+
+bool useXkb(xcb_connection_t* connection) {
+    auto reply = own(xcb_xkb_use_extension_reply(
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
+        nullptr));
+    return reply && reply->supported;
+}
+
+std::optional<std::uint8_t> lockedModifiers(xcb_connection_t* connection) {
+    if (!useXkb(connection))
+        return std::nullopt;
+    auto reply = own(xcb_xkb_get_state_reply(
+        connection, xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (!reply)
+        return std::nullopt;
+    return reply->lockedMods;
+}
+
+void restoreLockedModifiers(xcb_connection_t* connection, std::uint8_t modifiers) {
+    xcb_xkb_latch_lock_state(connection, XCB_XKB_ID_USE_CORE_KBD, 0xff, modifiers, 0, 0, 0, 0, 0);
+}
+
 std::uint8_t xinputOpcode(xcb_connection_t* connection) {
     static constexpr char name[] = "XInputExtension";
     auto reply = own(xcb_query_extension_reply(
@@ -176,6 +220,7 @@ public:
             return;
         enabled_ = enabled;
         if (enabled) {
+            hold();
             takeBack();
             regrabTimer_.start();
         } else {
@@ -279,14 +324,17 @@ private:
     // failure nothing stays held.
     bool grabWaiting() {
         const QDeadlineTimer deadline(grabPatience);
+        if (grabsKeyboard_ && holders().keyboard == 0)
+            holders().lockedModifiers = lockedModifiers(connection_);
         if (grabsKeyboard_ && !grabWithin(deadline, &X11EventTap::grabKeyboard))
             return false;
         if (grabsPointer_ && !grabWithin(deadline, &X11EventTap::grabPointer)) {
-            if (grabsKeyboard_)
+            if (grabsKeyboard_ && holders().keyboard == 0)
                 xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
             xcb_flush(connection_);
             return false;
         }
+        hold();
         enabled_ = true;
         regrabTimer_.start();
         return true;
@@ -321,13 +369,34 @@ private:
         xcb_flush(connection_);
     }
 
+    void hold() {
+        holders().keyboard += grabsKeyboard_ ? 1 : 0;
+        holders().pointer += grabsPointer_ ? 1 : 0;
+    }
+
     void ungrab() {
-        if (grabsPointer_)
+        if (grabsPointer_ && --holders().pointer == 0)
             xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
-        if (grabsKeyboard_)
+        if (grabsKeyboard_ && --holders().keyboard == 0) {
+            // Put back before the keyboard goes, so that no key reaches anyone in between.
+            if (holders().lockedModifiers)
+                restoreLockedModifiers(connection_, *holders().lockedModifiers);
+            holders().lockedModifiers.reset();
             xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        }
         xcb_flush(connection_);
     }
+
+public:
+    bool keysDown() const override {
+        auto reply = own(xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
+        if (!reply)
+            return false;
+        return std::any_of(std::begin(reply->keys), std::end(reply->keys),
+                           [](std::uint8_t bits) { return bits != 0; });
+    }
+
+private:
 
     // Which keys are modifiers and which are media keys, by the first keysym of each
     // keycode in the current keyboard mapping.

@@ -42,10 +42,17 @@ public:
     }
 
     ~X11LockSurface() override {
+        hideWindows();
         suspendScreenSaver(false);
+    }
+
+    // The grab is the tap's: it outlives these windows as long as the tap lives.
+    void hideWindows() override {
         stackingGuard_.reset();
         if (card_)
             card_->hide();
+        card_ = nullptr;
+        blackout_ = false;
         for (const auto& blackout : blackouts_)
             blackout->hide();
         blackouts_.clear();
