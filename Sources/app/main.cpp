@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 
@@ -52,6 +53,27 @@ int answerWithoutDisplay(const CommandLine& line, int argc, char* argv[]) {
     return CommandLine::usageErrorStatus;
 }
 
+// What a claim on the running instance means for this process: its exit status when it
+// ends here, nothing when it goes on. `sayAlone`: say that it runs without the check.
+std::optional<int> endsHere(SingleInstance::Claim claim, const QString& problem, bool sayAlone) {
+    switch (claim) {
+    case SingleInstance::Claim::handedOver:
+        return EXIT_SUCCESS;
+    case SingleInstance::Claim::noAnswer:
+    case SingleInstance::Claim::otherUser:
+        sayOnStandardError(problem.toStdString());
+        return EXIT_FAILURE;
+    case SingleInstance::Claim::alone:
+        if (sayAlone)
+            sayOnStandardError(problem.toStdString()
+                               + "; running without the check for another Tidymote");
+        return std::nullopt;
+    case SingleInstance::Claim::primary:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -73,17 +95,9 @@ int main(int argc, char* argv[]) {
     {
         QCoreApplication early(argc, argv);
         QString problem;
-        switch (SingleInstance::handOver(urls, &problem)) {
-        case SingleInstance::Claim::handedOver:
-            return EXIT_SUCCESS;
-        case SingleInstance::Claim::noAnswer:
-        case SingleInstance::Claim::otherUser:
-            sayOnStandardError(problem.toStdString());
-            return EXIT_FAILURE;
-        case SingleInstance::Claim::primary:
-        case SingleInstance::Claim::alone:
-            break;
-        }
+        // Without a bus the claim below says so, once.
+        if (const std::optional<int> status = endsHere(SingleInstance::handOver(urls, &problem), problem, false))
+            return *status;
     }
 
     AppSettings::registerDefaults();
@@ -111,20 +125,8 @@ int main(int argc, char* argv[]) {
     // Claimed again: another instance may have started meanwhile.
     SingleInstance instance;
     QString problem;
-    switch (instance.claim(urls, &problem)) {
-    case SingleInstance::Claim::primary:
-        break;
-    case SingleInstance::Claim::handedOver:
-        return EXIT_SUCCESS;
-    case SingleInstance::Claim::noAnswer:
-    case SingleInstance::Claim::otherUser:
-        sayOnStandardError(problem.toStdString());
-        return EXIT_FAILURE;
-    case SingleInstance::Claim::alone:
-        sayOnStandardError(problem.toStdString()
-                           + "; running without the check for another Tidymote");
-        break;
-    }
+    if (const std::optional<int> status = endsHere(instance.claim(urls, &problem), problem, true))
+        return *status;
 
     Appearance::installStyle();
     QApplication::setWindowIcon(AppResources::appIcon());
