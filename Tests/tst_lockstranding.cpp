@@ -23,7 +23,7 @@ class TestLockStranding : public QObject {
     }
 
     // A screen lock in a host of its own, with the real grab where this session offers
-    // one (`realGrab`); the windows must come back either way.
+    // one (`realGrab`), once its covers show; the windows must come back either way.
     static std::unique_ptr<LockHost> startScreenLock(bool* realGrab) {
         auto host = std::make_unique<LockHost>();
         if (!host->start())
@@ -40,6 +40,10 @@ class TestLockStranding : public QObject {
             if (!host->state().contains(QStringLiteral("locked=1")))
                 return nullptr;
         }
+        // Both monitors covered.
+        if (!QTest::qWaitFor([] { return visibleWindowsNamed(QStringLiteral("Tidymote blackout")) == 2; },
+                             LockHost::deadline))
+            return nullptr;
         return host;
     }
 
@@ -67,8 +71,6 @@ private slots:
         bool realGrab = false;
         const std::unique_ptr<LockHost> host = startScreenLock(&realGrab);
         QVERIFY(host);
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote blackout")), 2,
-                                  LockHost::deadline);
         if (realGrab)
             QVERIFY(keySwallowed(*host, witness, QStringLiteral("a"), 1));
 
@@ -103,8 +105,6 @@ private slots:
         bool realGrab = false;
         const std::unique_ptr<LockHost> host = startScreenLock(&realGrab);
         QVERIFY(host);
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote blackout")), 2,
-                                  LockHost::deadline);
 
         // Twice the silence the guardian allows, while the host goes on painting its
         // countdown and so waits on the server. A guardian that took that for a hang would

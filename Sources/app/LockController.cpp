@@ -92,9 +92,9 @@ LockController::LockController(Services services)
     }
     heartbeat_->setInterval(heartbeatMilliseconds);
     for (QTimer* timer : {timer_, countdownTimer_, endTimer_, heartbeat_}) {
-        connect(timer, &QTimer::timeout, this, [this] {
+        connect(timer, &QTimer::timeout, this, [this, timer] {
             assertMainThread();
-            tick();
+            tick(timer != timer_);
         });
     }
 
@@ -327,7 +327,7 @@ void LockController::updateHitAreas() {
     blocker_.passThroughRects = {area(*card_->addTimeButton)};
 }
 
-void LockController::tick() {
+void LockController::tick(bool rearm) {
     if (awaited_) {
         if (services_.guarded)
             guardian_.heartbeat();
@@ -346,7 +346,8 @@ void LockController::tick() {
     }
     if (card_)
         card_->countdown->setText(QString::fromStdString(session_->countdownText(now)));
-    arm(now);
+    if (rearm)
+        arm(now);
     if (!holdStarted_)
         return;
     const QRectF area = blocker_.holdRect ? blocker_.holdRect->adjusted(-holdTolerance, -holdTolerance,

@@ -132,7 +132,8 @@ private:
     void layOut();
     // The blocker's Unlock and "Add a minute" areas, from where the card is now.
     void updateHitAreas();
-    void tick();
+    // `rearm`: arm the countdown and end timers again; the hold's 1/30 s tick leaves them.
+    void tick(bool rearm = true);
     // Arms the countdown and end timers from `now`.
     void arm(double now);
     void stopTimers();
