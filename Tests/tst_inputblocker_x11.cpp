@@ -7,6 +7,10 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 namespace {
 
 constexpr int patience = 30'000; // milliseconds, for a loaded machine
@@ -84,6 +88,49 @@ private:
 };
 
 bool xdotool(const QStringList& arguments) { return XInput::xdotool(arguments); }
+
+// Another X client with a small window of its own, which can take the keyboard for itself
+// and tell whether some other client holds it.
+class OtherClient {
+public:
+    OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 2400, 700, 20,
+                          20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(connection_, window_);
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~OtherClient() { xcb_disconnect(connection_); }
+
+    xcb_grab_status_t grabKeyboard(xcb_timestamp_t time = XCB_CURRENT_TIME) {
+        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+            connection_,
+            xcb_grab_keyboard(connection_, 0, window_, time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const auto status = reply ? xcb_grab_status_t(reply->status) : XCB_GRAB_STATUS_NOT_VIEWABLE;
+        free(reply);
+        return status;
+    }
+
+    void ungrabKeyboard() {
+        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+    // Asks for the keyboard with a time from before any grab: the server answers that
+    // another client holds it before it looks at the time, and otherwise refuses the time.
+    // Either way nothing is grabbed.
+    bool keyboardHeldByAnother() { return grabKeyboard(1) == XCB_GRAB_STATUS_ALREADY_GRABBED; }
+
+private:
+    xcb_connection_t* const connection_;
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+};
 
 bool moveTo(QPoint at) {
     return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
@@ -286,6 +333,31 @@ private slots:
                              QStringLiteral("1"), QStringLiteral("abcdefghij")}));
             QTRY_COMPARE_WITH_TIMEOUT(host->keys(), 10 * round, patience);
         }
+        checkNothingLeakedUntilKeySentinel();
+    }
+
+    // Our grab ends while the app is busy and another program takes the keyboard: asking
+    // for it back fails then, so it is asked again until that program lets go.
+    void keyboardMode_grabTakenByAnotherClient_takenBackWhenItLetsGo() {
+        QVERIFY(witness->start(witnessArea));
+        QVERIFY(host->lock(QStringLiteral("keyboard")));
+        OtherClient other;
+        QVERIFY(other.keyboardHeldByAnother());
+        host->send(QStringLiteral("drop 1500"));
+        QVERIFY(!host->waitFor(QStringLiteral("dropped")).isNull());
+        QCOMPARE(other.grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
+        QVERIFY(!host->waitFor(QStringLiteral("resumed")).isNull());
+        // Two checks later the host has long caught up with the end of its grab, and found
+        // the keyboard taken.
+        QVERIFY(!host->waitFor(QStringLiteral("rechecked")).isNull());
+        QVERIFY(!host->waitFor(QStringLiteral("rechecked")).isNull());
+        QVERIFY(!other.keyboardHeldByAnother());
+        other.ungrabKeyboard();
+
+        QTRY_VERIFY_WITH_TIMEOUT(other.keyboardHeldByAnother(), patience);
+        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"),
+                         QStringLiteral("abcdefghij")}));
+        QTRY_COMPARE_WITH_TIMEOUT(host->keys(), 10, patience);
         checkNothingLeakedUntilKeySentinel();
     }
 };

@@ -530,7 +530,8 @@ private slots:
         QCOMPARE(controller.card()->countdown->text(), QStringLiteral("Unlocks by itself in 2:00"));
         QTRY_COMPARE_WITH_TIMEOUT(controller.card()->countdown->text(), QStringLiteral("Unlocks by itself in 1:59"),
                                   2000);
-        // Close to the end (as after a suspend, which the heartbeat catches up with).
+        // Close to the end (as after a suspend, which the next turn of the countdown catches
+        // up with).
         const double end = controller.session()->endsAt;
         shift = end - bootTimeNow() - 1.5;
         QTRY_COMPARE_WITH_TIMEOUT(controller.card()->countdown->text(), QStringLiteral("Unlocks by itself in 0:01"),

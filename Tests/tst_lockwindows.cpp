@@ -163,6 +163,60 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown(QPoint(2500, 780)), white, deadline);
     }
 
+    // A screen lock maps the black windows the one before it left hidden; only when the
+    // monitors change are windows made, and those of monitors gone are destroyed.
+    void screenLocks_reuseTheirBlackWindows_untilTheMonitorsChange() {
+        const auto windows = [this] {
+            QList<quintptr> ids;
+            for (const LockSurface::Cover& cover : controller_->covers())
+                ids.append(cover.window);
+            return ids;
+        };
+        const auto blackWindowsAnywhere = [] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                     QStringLiteral("Tidymote blackout")});
+            search.waitForFinished(deadline);
+            return int(search.readAllStandardOutput().count('\n'));
+        };
+        controller_->lock(LockMode::screen);
+        const QList<quintptr> first = windows();
+        QCOMPARE(first.size(), 2);
+        controller_->finish("unlocked");
+        for (const QPoint& spot : spotsOnEveryMonitor())
+            QTRY_COMPARE_WITH_TIMEOUT(shown(spot), white, deadline);
+
+        controller_->lock(LockMode::screen);
+        QCOMPARE(windows(), first);
+        for (const QPoint& spot : spotsOnEveryMonitor())
+            QTRY_COMPARE_WITH_TIMEOUT(shown(spot), black, deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(onCardFace()), cardFace, deadline);
+        controller_->finish("unlocked");
+
+        QVERIFY(run(QStringLiteral("xrandr"),
+                    {QStringLiteral("--setmonitor"), QStringLiteral("THIRD"),
+                     QStringLiteral("640/169x400/106+1920+400"), QStringLiteral("none")}));
+        auto removeThird = qScopeGuard([] {
+            run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("THIRD")});
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 3, deadline);
+        controller_->lock(LockMode::screen);
+        const QList<quintptr> withThird = windows();
+        QCOMPARE(withThird.size(), 3);
+        QCOMPARE(withThird.mid(0, 2), first);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(QPoint(2500, 780)), black, deadline);
+        controller_->finish("unlocked");
+
+        removeThird.dismiss();
+        QVERIFY(run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("THIRD")}));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::screens().size(), 2, deadline);
+        controller_->lock(LockMode::screen);
+        QCOMPARE(windows(), first);
+        controller_->finish("unlocked");
+        QTRY_COMPARE_WITH_TIMEOUT(blackWindowsAnywhere(), 2, deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote")), 0, deadline);
+    }
+
     // The card opens on the monitor that holds the pointer when the lock starts, in every
     // mode, and the blocker's areas are where its buttons show, also after it moved from
     // one monitor to the other between two locks.

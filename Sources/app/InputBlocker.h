@@ -61,6 +61,12 @@ public:
     // Whether the tap still holds, waiting for keys to go up, after its lock ended.
     bool waitsForKeysUp() const { return releaseWait_.isActive(); }
 
+    // Makes sure the installed tap still holds the input (see EventTap::recheck).
+    void recheck() {
+        if (tap_)
+            tap_->recheck();
+    }
+
     // The mode of the installed tap; empty while stopped.
     std::optional<LockMode> mode() const { return mode_; }
 

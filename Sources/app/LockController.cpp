@@ -56,7 +56,7 @@ LockController::LockController(Services services)
     if (!services_.clock)
         services_.clock = bootTimeNow;
     if (!services_.makeSurface)
-        services_.makeSurface = [makeTap = services_.makeTap] { return createSystemLockSurface(makeTap); };
+        services_.makeSurface = systemLockSurfaces(services_.makeTap);
     if (!services_.pointer)
         services_.pointer = [] { return QPointF(QCursor::pos()); };
 
@@ -94,6 +94,8 @@ LockController::LockController(Services services)
     for (QTimer* timer : {timer_, countdownTimer_, endTimer_, heartbeat_}) {
         connect(timer, &QTimer::timeout, this, [this, timer] {
             assertMainThread();
+            if (timer == countdownTimer_)
+                blocker_.recheck();
             tick(timer != timer_);
         });
     }
@@ -210,7 +212,7 @@ void LockController::begin(LockMode mode) {
     }
 
     showWindows(mode);
-    heartbeat_->start();
+    heartbeat_->stop();
     tick();
     if (onChange)
         onChange();

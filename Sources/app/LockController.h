@@ -44,7 +44,8 @@ public:
     static constexpr double holdTolerance = 4;
     // While a hold runs, its fill and its drift check are looked at this often: 1/30 s, as
     // near as whole milliseconds go. Otherwise a running lock wakes only when its countdown
-    // changes, when it ends, and for the guardian's heartbeat.
+    // changes, which also feeds the guardian and checks the input is still held, and when
+    // it ends.
     static constexpr int tickMilliseconds = 33;
     static constexpr int heartbeatMilliseconds = 500;
     static constexpr int fadeMilliseconds = 150;
@@ -168,7 +169,8 @@ private:
     // again at every tick.
     QTimer* countdownTimer_;
     QTimer* endTimer_;
-    // Feeds the guardian, and catches up after the clock jumped (a suspended machine).
+    // Feeds the guardian while a lock waits for the desktop's permission, with no countdown
+    // to do it.
     QTimer* heartbeat_;
     // Open while the caught line may not change again; a key within it is shown at its end.
     QTimer* caughtRefresh_;

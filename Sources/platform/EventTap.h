@@ -51,6 +51,10 @@ public:
     // Whether any key of the keyboard is down right now, however it went down. False where
     // the tap cannot tell.
     virtual bool keysDown() const { return false; }
+    // Takes the input back if it slipped away unannounced, for instance to another
+    // program whose grab has ended since. Costs next to nothing while the input is held;
+    // meant to be called about once a second.
+    virtual void recheck() {}
 };
 
 // Creates a tap for the event types in `mask`, or nothing when the system refuses one.

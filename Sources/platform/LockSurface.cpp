@@ -3,15 +3,17 @@
 #include "LockSurfaceBackends.h"
 #include "TrustCheck.h"
 
-std::unique_ptr<LockSurface> createSystemLockSurface(EventTapFactory makeTap) {
-    // In a Wayland session the compositor hands out the input; a grab on its X server
-    // would leave every native Wayland client its keys.
-    if (isWaylandSession()) {
+std::function<std::unique_ptr<LockSurface>()> systemLockSurfaces(EventTapFactory makeTap) {
+    return [x11 = x11LockSurfaces(std::move(makeTap))]() -> std::unique_ptr<LockSurface> {
+        // In a Wayland session the compositor hands out the input; a grab on its X server
+        // would leave every native Wayland client its keys.
+        if (isWaylandSession()) {
 #ifdef TIDYMOTE_WAYLAND
-        return createWaylandLockSurface();
+            return createWaylandLockSurface();
 #else
-        return nullptr;
+            return nullptr;
 #endif
-    }
-    return createX11LockSurface(std::move(makeTap));
+        }
+        return x11();
+    };
 }

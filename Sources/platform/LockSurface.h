@@ -83,6 +83,7 @@ public:
     std::function<void()> onHeld;
 };
 
-// The surface for this session's window system. `makeTap` is how the X11 surface takes
-// its grab (tests hand in a fake one).
-std::unique_ptr<LockSurface> createSystemLockSurface(EventTapFactory makeTap = createSystemEventTap);
+// Makes the surfaces for this session's window system, one per call; what one lock can
+// leave ready for the next (the X11 black windows) lives as long as the maker. `makeTap`
+// is how the X11 surface takes its grab (tests hand in a fake one).
+std::function<std::unique_ptr<LockSurface>()> systemLockSurfaces(EventTapFactory makeTap = createSystemEventTap);

@@ -4,8 +4,14 @@
 
 #include "LockSurface.h"
 
-// Qt top-level windows and a grab taken through `makeTap`.
-std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap);
+class BlackoutPool;
+
+// Qt top-level windows and a grab taken through `makeTap`. The black windows come from
+// `blackoutPool`, and go back to it (without one, from a pool of the surface's own).
+std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap,
+                                                  std::shared_ptr<BlackoutPool> blackoutPool = {});
+// Makes X11 surfaces that share one pool of black windows for as long as it lives.
+std::function<std::unique_ptr<LockSurface>()> x11LockSurfaces(EventTapFactory makeTap);
 
 #ifdef TIDYMOTE_WAYLAND
 // Covers of the compositor's layer shell, or fullscreen toplevels with shortcuts

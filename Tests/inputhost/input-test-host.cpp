@@ -10,11 +10,16 @@
 //   keys         -> "keys N" (swallowed key presses so far)
 //   expect N     -> "counted" once N more key presses have been swallowed
 //   menu         -> opens a popup menu over the window: "menu shown", later "menu hidden"
+//   drop MS      -> ends the grab behind the blocker's back, as a popup of ours closing
+//                   does, answers "dropped", then handles no event for MS milliseconds
+//                   and answers "resumed"
 //   quit         -> exits
 //
 // Reports: "ready" once the window is on screen, "key" for every swallowed key press
-// (unless --quiet), "hold true" / "hold false", and "window press X Y", "window release
-// X Y", "window wheel" for what reaches the window (global coordinates).
+// (unless --quiet), "hold true" / "hold false", "window press X Y", "window release
+// X Y", "window wheel" for what reaches the window (global coordinates), and "rechecked"
+// each time the blocker is asked, once a second as a running lock does, whether it still
+// holds the input.
 #include "InputBlocker.h"
 
 #include <QApplication>
@@ -23,9 +28,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -136,6 +145,16 @@ int main(int argc, char** argv) {
         } else if (command == QLatin1String("menu")) {
             menu.popup(window.mapToGlobal(QPoint(250, 200)));
             say(QStringLiteral("menu shown"));
+        } else if (command == QLatin1String("drop") && words.size() == 2) {
+            // One ungrab on the app's connection ends every grab it holds there.
+            xcb_connection_t* connection =
+                qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+            xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+            xcb_flush(connection);
+            say(QStringLiteral("dropped"));
+            QThread::msleep(words[1].toULong());
+            say(QStringLiteral("resumed"));
         } else if (command == QLatin1String("quit")) {
             QCoreApplication::quit();
         } else {
@@ -158,6 +177,13 @@ int main(int argc, char** argv) {
             pending.remove(0, end + 1);
         }
     });
+
+    QTimer recheck;
+    QObject::connect(&recheck, &QTimer::timeout, [&] {
+        blocker.recheck();
+        say(QStringLiteral("rechecked"));
+    });
+    recheck.start(1000);
 
     // Ready once the window is exposed and the window manager has placed it.
     QTimer readiness;

@@ -49,9 +49,6 @@ using namespace std::chrono_literals;
 // being released): keep asking for a little while before giving up.
 constexpr auto grabRetryInterval = 50ms;
 constexpr auto grabPatience = 1000ms;
-// Our own process can end the grab behind our back (a Qt popup closing ungrabs the
-// keyboard and pointer): check this often and take it back.
-constexpr auto regrabInterval = 100ms;
 
 // Event types, in the numbering of EventTap.h.
 enum : std::uint32_t {
@@ -222,19 +219,35 @@ public:
         if (enabled) {
             hold();
             takeBack();
-            regrabTimer_.start();
         } else {
-            regrabTimer_.stop();
             ungrab();
         }
     }
 
     bool isEnabled() const override { return enabled_; }
 
+    // Between the events that take the grab away and this check, nothing is left for it
+    // to find but another program's grab that stood in the way of taking ours back.
+    void recheck() override {
+        if (enabled_)
+            takeBack();
+    }
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (!enabled_ || eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // The server says when a grab on the root starts or ends, ours included: whatever
+        // ended, ask for ours again. Asking while we hold it changes nothing and says
+        // nothing, so this cannot feed itself.
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus->event == root_
+                && (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB))
+                takeBack();
+            return false;
+        }
         TappedEvent tapped;
         if (!translate(event, tapped) || !(mask_ & maskBit(tapped.type)))
             return false;
@@ -278,8 +291,6 @@ private:
           grabsKeyboard_(mask & keyboardTypes), grabsPointer_(mask & pointerTypes),
           xinputOpcode_(xinputOpcode(connection)) {
         loadKeymap();
-        regrabTimer_.setInterval(regrabInterval);
-        QObject::connect(&regrabTimer_, &QTimer::timeout, this, [this] { takeBack(); });
         QCoreApplication::instance()->installNativeEventFilter(this);
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -336,8 +347,20 @@ private:
         }
         hold();
         enabled_ = true;
-        regrabTimer_.start();
+        watchRootFocus();
         return true;
+    }
+
+    // Focus events on the root are how the server tells of grabs starting and ending
+    // there. The root's event mask is per client and Qt has set ours: add to it.
+    void watchRootFocus() {
+        auto reply = own(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, root_), nullptr));
+        if (!reply || (reply->your_event_mask & XCB_EVENT_MASK_FOCUS_CHANGE))
+            return;
+        const std::uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_FOCUS_CHANGE;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
     }
 
     // While one of our own popups is open in the keyboard-only lock (the pointer is free
@@ -527,7 +550,6 @@ private:
     std::array<KeyKind, 256> keys_{};
     std::optional<DeviceEventKey> lastDeviceEvent_;
     bool lastDeviceEventSwallowed_ = false;
-    QTimer regrabTimer_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // server's own screen saver is suspended meanwhile.
 #include "LockSurfaceBackends.h"
 
+#include "BlackoutPool.h"
 #include "BlackoutWindow.h"
 #include "StackingGuard.h"
 #include "WindowSystem.h"
@@ -37,7 +38,8 @@ void suspendScreenSaver(bool suspend) {
 
 class X11LockSurface final : public LockSurface {
 public:
-    explicit X11LockSurface(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {
+    X11LockSurface(EventTapFactory makeTap, std::shared_ptr<BlackoutPool> blackoutPool)
+        : makeTap_(std::move(makeTap)), blackoutPool_(std::move(blackoutPool)) {
         suspendScreenSaver(true);
     }
 
@@ -53,8 +55,8 @@ public:
             card_->hide();
         card_ = nullptr;
         blackout_ = false;
-        for (const auto& blackout : blackouts_)
-            blackout->hide();
+        for (BlackoutWindow* blackout : blackouts_)
+            blackoutPool_->giveBack(blackout);
         blackouts_.clear();
         WindowSystem::flush();
     }
@@ -96,10 +98,10 @@ public:
         bool added = false;
         for (QScreen* screen : QGuiApplication::screens()) {
             const bool covered = std::any_of(blackouts_.begin(), blackouts_.end(),
-                                             [&](const auto& b) { return b->geometry() == screen->geometry(); });
+                                             [&](const BlackoutWindow* b) { return b->geometry() == screen->geometry(); });
             if (covered)
                 continue;
-            blackouts_.push_back(std::make_unique<BlackoutWindow>(*screen));
+            blackouts_.push_back(blackoutPool_->take(*screen));
             blackouts_.back()->show();
             added = true;
         }
@@ -111,7 +113,7 @@ public:
 
     std::vector<Cover> covers() const override {
         std::vector<Cover> covers;
-        for (const auto& blackout : blackouts_)
+        for (const BlackoutWindow* blackout : blackouts_)
             covers.push_back({blackout->geometry(), blackout->winId()});
         return covers;
     }
@@ -119,7 +121,7 @@ public:
 private:
     std::vector<quintptr> windowsOnTop() const {
         std::vector<quintptr> windows;
-        for (const auto& blackout : blackouts_)
+        for (const BlackoutWindow* blackout : blackouts_)
             windows.push_back(blackout->winId());
         if (card_)
             windows.push_back(card_->winId());
@@ -130,12 +132,25 @@ private:
     QPointer<QWidget> card_;
     std::optional<QRect> cardFrame_;
     bool blackout_ = false;
-    std::vector<std::unique_ptr<BlackoutWindow>> blackouts_;
+    const std::shared_ptr<BlackoutPool> blackoutPool_;
+    std::vector<BlackoutWindow*> blackouts_;
     std::unique_ptr<StackingGuard> stackingGuard_;
 };
 
 } // namespace
 
-std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap) {
-    return std::make_unique<X11LockSurface>(std::move(makeTap));
+std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap,
+                                                  std::shared_ptr<BlackoutPool> blackoutPool) {
+    if (!blackoutPool)
+        blackoutPool = std::make_shared<BlackoutPool>();
+    return std::make_unique<X11LockSurface>(std::move(makeTap), std::move(blackoutPool));
+}
+
+std::function<std::unique_ptr<LockSurface>()> x11LockSurfaces(EventTapFactory makeTap) {
+    // Made with the first surface: a process that never locks the screen has no windows.
+    return [makeTap = std::move(makeTap), pool = std::shared_ptr<BlackoutPool>()]() mutable {
+        if (!pool)
+            pool = std::make_shared<BlackoutPool>();
+        return createX11LockSurface(makeTap, pool);
+    };
 }
