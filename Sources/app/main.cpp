@@ -115,6 +115,12 @@ int main(int argc, char* argv[]) {
     // compositor, on a connection of the lock's own.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", x11 ? "xcb" : "wayland");
+    // With shared-memory images, Qt waits for the X server to finish reading a window's
+    // last frame before it paints the next one: a round trip, and two more wake-ups, for
+    // every turn of a lock's countdown. Our windows are small and seldom repainted, so
+    // sending their pixels costs less than that wait.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
     FeedFetcher::useHelperProgram(QCoreApplication::applicationFilePath());
