@@ -53,7 +53,7 @@ public:
     virtual bool keysDown() const { return false; }
     // Takes the input back if it slipped away unannounced, for instance to another
     // program whose grab has ended since. Costs next to nothing while the input is held;
-    // meant to be called about once a second.
+    // meant to be called about once a second, best right after whatever that turn shows.
     virtual void recheck() {}
 };
 

@@ -227,10 +227,14 @@ public:
     bool isEnabled() const override { return enabled_; }
 
     // Between the events that take the grab away and this check, nothing is left for it
-    // to find but another program's grab that stood in the way of taking ours back.
+    // to find but another program's grab that stood in the way of taking ours back. The
+    // requests wait for whatever this turn of the event loop paints, so that the server
+    // wakes once for both; the flush behind every paint makes sure they leave.
     void recheck() override {
-        if (enabled_)
-            takeBack();
+        if (!enabled_)
+            return;
+        takeBack(false);
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
@@ -270,6 +274,8 @@ public:
     }
 
 protected:
+    void customEvent(QEvent*) override { xcb_flush(connection_); }
+
     // A Qt popup (menu, combo box list) grabs the keyboard and pointer for itself and
     // ungrabs both when it closes, which would silently end the lock.
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -376,7 +382,7 @@ private:
 
     // Grabbing again while we hold the grab changes nothing, so this needs no answer and
     // costs no round trip.
-    void takeBack() {
+    void takeBack(bool flush = true) {
         if (grabsKeyboard_ && (grabsPointer_ || !ownPopupOpen()))
             xcb_discard_reply(connection_,
                               xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
@@ -389,7 +395,8 @@ private:
                                                XCB_WINDOW_NONE, XCB_CURSOR_NONE,
                                                XCB_CURRENT_TIME)
                                   .sequence);
-        xcb_flush(connection_);
+        if (flush)
+            xcb_flush(connection_);
     }
 
     void hold() {
