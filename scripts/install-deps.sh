@@ -8,7 +8,7 @@ packages=(
   cmake g++ ninja-build pkg-config make
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libxcb1-dev libx11-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-screensaver0-dev
-  libxcb-xkb-dev libdbus-1-dev
+  libxcb-xkb-dev
   xvfb xdotool icewm x11-utils x11-xserver-utils imagemagick
   dbus dbus-bin fonts-dejavu-core fonts-cantarell xdg-utils procps
   desktop-file-utils appstream

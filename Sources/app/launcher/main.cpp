@@ -1,24 +1,22 @@
 // `tidymote`, the command. Most of the time another Tidymote is running already and this
-// process only hands it a URL or a reopen: that much is done here, with nothing but the bus
-// library loaded, so that a lock asked for from a shortcut or a script starts in a few
-// milliseconds. Anything else (no instance running, no bus, options) goes to the app
-// itself, `tidymote-app` beside this program, which takes over this process.
+// process only hands it a URL or a reopen: that much is done here, speaking the bus
+// protocol on the socket itself with no library but C's, so that a lock asked for from a
+// shortcut or a script starts in a few milliseconds. Everything else goes to the app,
+// `tidymote-app` beside this program, which takes over this process: no instance running,
+// options, and any bus this does not speak plainly (the app then asks the bus itself).
 //
 // The rules are the app's own: only an instance of the same user is handed anything, the
 // call goes to the owner that was checked, a running instance that does not answer within
 // 10 seconds is reported rather than waited for, and one that is just quitting leaves the
 // name to a new app.
-#include <dbus/dbus.h>
+#include "BusWire.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include <unistd.h>
 
@@ -29,148 +27,87 @@ constexpr const char* objectPath = "/io/tidymote/Tidymote";
 constexpr const char* interfaceName = "org.freedesktop.Application";
 constexpr int answerTimeoutMs = 10'000;
 
-void say(const std::string& line) {
-    const std::string text = "tidymote: " + line + "\n";
-    const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
-    (void)ignored;
-}
-
-// The app, beside this program (found through the kernel, never through PATH).
-std::string appPath() {
-    char self[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return {};
-    const std::string_view path(self, size_t(length));
-    const size_t slash = path.rfind('/');
-    return std::string(path.substr(0, slash + 1)) + "tidymote-app";
+void say(const char* first, const char* second = "", const char* third = "") {
+    char line[1024];
+    const int length = std::snprintf(line, sizeof line, "tidymote: %s%s%s\n", first, second, third);
+    if (length > 0) {
+        const ssize_t ignored = ::write(STDERR_FILENO, line, size_t(std::min<int>(length, sizeof line - 1)));
+        (void)ignored;
+    }
 }
 
 [[noreturn]] void runApp(char** argv) {
-    const std::string app = appPath();
-    if (!app.empty())
-        ::execv(app.c_str(), argv);
-    say("cannot start " + (app.empty() ? std::string("tidymote-app") : app) + " ("
-        + std::strerror(errno) + ")");
+    // Beside this program, found through the kernel, never through PATH.
+    char app[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", app, sizeof app);
+    const char* slash = length > 0 ? static_cast<const char*>(::memrchr(app, '/', size_t(length))) : nullptr;
+    static constexpr char name[] = "tidymote-app";
+    if (slash && size_t(slash - app) + sizeof name + 1 <= sizeof app) {
+        std::memcpy(app + (slash - app) + 1, name, sizeof name);
+        ::execv(app, argv);
+    }
+    say("cannot start tidymote-app: ", std::strerror(errno));
     std::_Exit(EXIT_FAILURE);
 }
 
-struct Error {
-    DBusError error;
-    Error() { dbus_error_init(&error); }
-    ~Error() { dbus_error_free(&error); }
-    std::string message() const {
-        return dbus_error_is_set(&error) ? std::string(error.message) : std::string("no reply");
-    }
-};
-
-struct MessageDeleter {
-    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageDeleter>;
-
-struct ConnectionCloser {
-    void operator()(DBusConnection* connection) const {
-        dbus_connection_close(connection);
-        dbus_connection_unref(connection);
-    }
-};
-using Connection = std::unique_ptr<DBusConnection, ConnectionCloser>;
-
 enum class Outcome { handedOver, runApp, failed };
 
-// The unique name of the running instance; empty when there is none, or when the bus
-// cannot say (the app then finds out for itself).
-std::string runningOwner(DBusConnection* bus) {
-    Message call(dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                              "org.freedesktop.DBus", "GetNameOwner"));
-    const char* name = serviceName;
-    Error error;
-    Message reply;
-    if (call && dbus_message_append_args(call.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
-        reply.reset(dbus_connection_send_with_reply_and_block(bus, call.get(), answerTimeoutMs,
-                                                             &error.error));
-    const char* owner = nullptr;
-    if (!reply
-        || !dbus_message_get_args(reply.get(), &error.error, DBUS_TYPE_STRING, &owner, DBUS_TYPE_INVALID))
-        return {};
-    return owner;
+// The unique name of the name's owner into `owner`; false when it has none or the bus
+// cannot say.
+bool ownerOf(BusWire& bus, char (&owner)[256]) {
+    BusWire::Call call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                       "GetNameOwner", "s");
+    call.appendString(serviceName);
+    BusWire::Reply reply;
+    return bus.call(call, answerTimeoutMs, reply) && reply.ok && reply.readString(owner);
 }
 
-// Open(as uris, a{sv} platform data), or Activate(a{sv}) without URLs.
-Message request(const std::string& owner, const std::vector<const char*>& urls) {
-    Message call(dbus_message_new_method_call(owner.c_str(), objectPath, interfaceName,
-                                              urls.empty() ? "Activate" : "Open"));
-    if (!call)
-        return {};
-    DBusMessageIter arguments;
-    dbus_message_iter_init_append(call.get(), &arguments);
-    if (!urls.empty()) {
-        DBusMessageIter list;
-        if (!dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING_AS_STRING, &list))
-            return {};
-        for (const char* url : urls) {
-            // Arguments are not always UTF-8; the bus accepts nothing else.
-            if (!dbus_validate_utf8(url, nullptr)) {
-                dbus_message_iter_abandon_container(&arguments, &list);
-                return {};
-            }
-            if (!dbus_message_iter_append_basic(&list, DBUS_TYPE_STRING, &url)) {
-                dbus_message_iter_abandon_container(&arguments, &list);
-                return {};
-            }
-        }
-        if (!dbus_message_iter_close_container(&arguments, &list))
-            return {};
-    }
-    DBusMessageIter platformData;
-    if (!dbus_message_iter_open_container(&arguments, DBUS_TYPE_ARRAY, "{sv}", &platformData)
-        || !dbus_message_iter_close_container(&arguments, &platformData))
-        return {};
-    return call;
-}
-
-Outcome handOver(const std::vector<const char*>& urls, std::string& problem) {
-    Error error;
-    // The bus says hello on connecting; with no bus the app runs alone and says so.
-    Connection bus(dbus_bus_get_private(DBUS_BUS_SESSION, &error.error));
-    if (!bus)
+Outcome handOver(int urlCount, char** urls, char (&problem)[512]) {
+    BusWire bus;
+    if (!bus.connectToSessionBus())
         return Outcome::runApp;
-    dbus_connection_set_exit_on_disconnect(bus.get(), FALSE);
+
     // A bus that admits other users lets any of them take the name first: the call goes to
     // the owner that was checked, by its unique name, so that the name cannot change hands
     // in between.
-    const std::string owner = runningOwner(bus.get());
-    if (owner.empty())
+    char owner[256];
+    if (!ownerOf(bus, owner))
         return Outcome::runApp;
-    Error uidError;
-    const unsigned long uid = dbus_bus_get_unix_user(bus.get(), owner.c_str(), &uidError.error);
-    if (dbus_error_is_set(&uidError.error)) {
-        problem = std::string("cannot tell which user owns ") + serviceName + " on the session bus ("
-                  + uidError.message() + "); not handing the request over";
+    BusWire::Call whose("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "GetConnectionUnixUser", "s");
+    whose.appendString(owner);
+    BusWire::Reply uid;
+    std::uint32_t ownerUid = 0;
+    if (!bus.call(whose, answerTimeoutMs, uid) || !uid.ok || !uid.readUint32(ownerUid)) {
+        std::snprintf(problem, sizeof problem,
+                      "cannot tell which user owns %s on the session bus (%s); not handing the request over",
+                      serviceName, uid.ok ? "no answer" : uid.errorName);
         return Outcome::failed;
     }
-    if (uid != ::getuid()) {
-        problem = std::string(serviceName) + " on the session bus belongs to another user (uid "
-                  + std::to_string(uid) + "); not handing the request over";
+    if (ownerUid != ::getuid()) {
+        std::snprintf(problem, sizeof problem,
+                      "%s on the session bus belongs to another user (uid %u); not handing the request over",
+                      serviceName, unsigned(ownerUid));
         return Outcome::failed;
     }
 
-    // Arguments the bus cannot carry are the app's to refuse.
-    const Message call = request(owner, urls);
-    if (!call)
+    // Open(as uris, a{sv} platform data), or Activate(a{sv}) without URLs. Arguments the
+    // bus cannot carry are the app's to refuse.
+    BusWire::Call request(owner, objectPath, interfaceName, urlCount > 0 ? "Open" : "Activate",
+                          urlCount > 0 ? "asa{sv}" : "a{sv}");
+    if (urlCount > 0 && !request.appendStringArray(urlCount, urls))
         return Outcome::runApp;
+    request.appendEmptyDictionary();
     // The running instance answers at once (its work is queued), unless it is stopped or
     // hung; then say so rather than wait forever.
-    Error callError;
-    const Message reply(dbus_connection_send_with_reply_and_block(bus.get(), call.get(), answerTimeoutMs,
-                                                                   &callError.error));
-    if (reply)
+    BusWire::Reply answer;
+    if (bus.call(request, answerTimeoutMs, answer) && answer.ok)
         return Outcome::handedOver;
     // An instance that was just quitting leaves the name to a new app.
-    if (runningOwner(bus.get()).empty())
+    if (!ownerOf(bus, owner))
         return Outcome::runApp;
-    problem = "Tidymote is already running but did not answer (" + callError.message() + ")";
+    std::snprintf(problem, sizeof problem, "Tidymote is already running but did not answer (%s)",
+                  answer.errorName[0] ? answer.errorName : "no reply within 10 seconds");
     return Outcome::failed;
 }
 
@@ -178,14 +115,12 @@ Outcome handOver(const std::vector<const char*>& urls, std::string& problem) {
 
 int main(int argc, char** argv) {
     // Options are the app's: help, version, --no-lock and mistakes alike.
-    std::vector<const char*> urls;
     for (int i = 1; i < argc; ++i) {
         if (argv[i][0] == '-')
             runApp(argv);
-        urls.push_back(argv[i]);
     }
-    std::string problem;
-    switch (handOver(urls, problem)) {
+    char problem[512] = "";
+    switch (handOver(argc - 1, argv + 1, problem)) {
     case Outcome::handedOver:
         return EXIT_SUCCESS;
     case Outcome::failed:
