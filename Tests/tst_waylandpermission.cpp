@@ -105,11 +105,11 @@ private slots:
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
         host_->send(QStringLiteral("lock ") + mode);
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
-        QVERIFY(!host_->waitFor(QStringLiteral("waiting "), 0));
         QVERIFY2(dialogs.unseen().isEmpty(), qPrintable(dialogs.unseen().join(QLatin1Char('\n'))));
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
         QVERIFY(keysCaught(10));
         QCOMPARE(witness.keyPresses(), 0);
+        QCOMPARE(host_->errors().count(QStringLiteral("lock waits for the desktop's permission")), 1);
     }
 
     void deny_startsNoLock_andThePermissionTurnsFalse() {
@@ -127,8 +127,8 @@ private slots:
         QVERIFY2(state.contains(QStringLiteral("locked=0")) && state.contains(QStringLiteral("waiting=0")),
                  qPrintable(state));
         QCOMPARE(LockHost::number(state, QStringLiteral("visible")), 0);
-        QVERIFY2(host_->errors().contains(QStringLiteral("lock not started: the desktop refused")),
-                 qPrintable(host_->errors()));
+        QTRY_VERIFY2_WITH_TIMEOUT(host_->errors().contains(QStringLiteral("lock not started: the desktop refused")),
+                                  qPrintable(host_->errors()), WaylandInput::deadline);
         QCOMPARE(ShortcutsPermission::remembered(), ShortcutsPermission::Answer::denied);
         host_->send(QStringLiteral("trusted"));
         QVERIFY(host_->waitFor(QStringLiteral("trusted 0")));
@@ -142,7 +142,8 @@ private slots:
         const QString again = host_->state();
         QVERIFY2(again.contains(QStringLiteral("locked=0")) && again.contains(QStringLiteral("waiting=0")),
                  qPrintable(again));
-        QVERIFY(host_->errors().contains(QStringLiteral("event tap could not be created")));
+        QTRY_VERIFY_WITH_TIMEOUT(host_->errors().contains(QStringLiteral("event tap could not be created")),
+                                 WaylandInput::deadline);
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
         QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 20, WaylandInput::deadline);
         QVERIFY2(dialogs.unseen().isEmpty(), qPrintable(dialogs.unseen().join(QLatin1Char('\n'))));

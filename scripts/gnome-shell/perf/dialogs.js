@@ -8,7 +8,6 @@
 // "Ready for keys" means what the dialog's own key handling needs: it has finished
 // opening, holds the shell's modal grab, and the stage's key focus is inside it. Only
 // then does a key pressed and released answer it. Test infrastructure, never the app's.
-/* exported run */
 
 const {Gio, GLib} = imports.gi;
 
@@ -53,9 +52,8 @@ function watch(dialog) {
 }
 
 Main.layoutManager.modalDialogGroup.connect('actor-added', (group, child) => watch(child));
-say('watching');
 
-// The shell quits once run() is done: it never is.
-function run() {
-    return new Promise(() => {});
-}
+// The shell hands this module to its performance scripting next, which would start a
+// helper process (through a fork that runs JavaScript before it execs, and can deadlock
+// the shell) and quit the shell when run() ends. Being loaded was all this module wanted.
+imports.ui.scripting.runPerfScript = () => say('watching');
