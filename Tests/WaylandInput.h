@@ -25,9 +25,14 @@ namespace WaylandInput {
 
 inline constexpr int deadline = 20000; // milliseconds
 
-// "sway", "kwin" or "mutter".
+// "sway", "kwin", "mutter" or "gnome-shell".
 inline QString compositor() {
     return qEnvironmentVariable("WAYLAND_SESSION_COMPOSITOR", QStringLiteral("sway"));
+}
+
+// GNOME's compositor, on its own (mutter) or inside GNOME Shell.
+inline bool isGnome() {
+    return compositor() == QLatin1String("mutter") || compositor() == QLatin1String("gnome-shell");
 }
 
 // Runs the injector with `arguments` (see the head of Tests/wlinject/wlinject.cpp).
@@ -138,7 +143,7 @@ inline QImage kwinScreenshot() {
 }
 
 // What all outputs show, as one image of the layout (sway draws the pointer into it, KWin
-// leaves it out); a null image when that fails, as it always does on mutter.
+// leaves it out); a null image when that fails, as it always does on GNOME's compositor.
 inline QImage screenshot() {
     if (compositor() == QLatin1String("kwin"))
         return kwinScreenshot();

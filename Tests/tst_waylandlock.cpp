@@ -1,4 +1,5 @@
 #include "LockHost.h"
+#include "ShellDialogs.h"
 #include "WaylandInput.h"
 #include "WaylandWitness.h"
 
@@ -20,17 +21,32 @@ class TestWaylandLock : public QObject {
     static bool isBlack(const QImage& shot, QPoint at) {
         return !shot.isNull() && qGray(shot.pixel(at)) < 8;
     }
-    // Where the compositor takes screenshots (mutter takes none without PipeWire).
-    static bool seesTheScreen() { return WaylandInput::compositor() != QLatin1String("mutter"); }
+    // Where the compositor takes screenshots (GNOME's takes none without PipeWire).
+    static bool seesTheScreen() { return !WaylandInput::isGnome(); }
     // GNOME's compositor has no layer shell: its covers are fullscreen windows, which take
     // the pointer too, so the keyboard cannot be locked alone there.
-    static bool locksKeyboardAlone() { return WaylandInput::compositor() != QLatin1String("mutter"); }
+    static bool locksKeyboardAlone() { return !WaylandInput::isGnome(); }
     // The lock the tests that need any lock at all ask for.
     static QString anyLock() {
         return locksKeyboardAlone() ? QStringLiteral("keyboard") : QStringLiteral("keyboardAndTrackpad");
     }
 
 private slots:
+    // GNOME Shell asks at the first lock whether the covers may hold its shortcuts (see
+    // tst_waylandpermission); the locks here come after the user allowed it.
+    void initTestCase() {
+        if (WaylandInput::compositor() != QLatin1String("gnome-shell"))
+            return;
+        ShellDialogs dialogs;
+        LockHost host;
+        QVERIFY(host.start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
+        host.send(QStringLiteral("lock screen"));
+        QVERIFY(!dialogs.waitFor(QStringLiteral("opened Allow inhibiting shortcuts")).isNull());
+        QVERIFY(WaylandInput::key(QStringLiteral("Return")));
+        QVERIFY(host.waitFor(QStringLiteral("changed locked=1")));
+        host.send(QStringLiteral("quit"));
+        QVERIFY(host.process().waitForFinished(LockHost::deadline));
+    }
     void init() {
         host_ = std::make_unique<LockHost>();
         QVERIFY(host_->start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
@@ -196,8 +212,8 @@ private slots:
     // hold it off, as an idle watcher with a one-second timeout sees, and once the lock has
     // ended the session goes idle again.
     void screenLock_keepsTheSessionFromGoingIdle() {
-        if (WaylandInput::compositor() == QLatin1String("mutter"))
-            QSKIP("mutter tells no client when the session goes idle");
+        if (WaylandInput::isGnome())
+            QSKIP("GNOME's compositor tells no client when the session goes idle");
         QProcess watcher;
         watcher.start(QStringLiteral("swayidle"), {QStringLiteral("-w"), QStringLiteral("timeout"), QStringLiteral("1"),
                                                    QStringLiteral("echo idle"), QStringLiteral("resume"),
@@ -235,7 +251,7 @@ private slots:
         host_->send(QStringLiteral("lock ") + anyLock());
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
         WaylandWitness late;
-        if (WaylandInput::compositor() == QLatin1String("mutter")) {
+        if (WaylandInput::isGnome()) {
             QVERIFY(late.start(0));
             QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
             QVERIFY2(host_->errors().contains(QStringLiteral("lock finished: input lost")),
@@ -252,7 +268,7 @@ private slots:
     // GNOME's own escape from a shortcuts inhibitor takes the keys back: the lock ends at
     // once as lost. Super+H, which would hide the cover, is held like any other key.
     void superEscape_onGnome_endsTheLockAsLost() {
-        if (WaylandInput::compositor() != QLatin1String("mutter"))
+        if (!WaylandInput::isGnome())
             QSKIP("an escape of GNOME's compositor");
         WaylandWitness witness;
         QVERIFY(witness.start(1));

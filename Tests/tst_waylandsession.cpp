@@ -131,9 +131,9 @@ private slots:
     }
 
     void screenshot_showsEveryOutput() {
-        if (WaylandInput::compositor() == QLatin1String("mutter"))
+        if (WaylandInput::isGnome())
             QSKIP("mutter has no wlr-screencopy, its own screen cast needs a PipeWire daemon, "
-                  "and its screenshot interface belongs to GNOME Shell");
+                  "and GNOME Shell's screenshot interface answers only its own tools");
         WaylandWitness witness;
         QVERIFY(witness.start(0));
 

@@ -14,6 +14,9 @@ packages=(
   desktop-file-utils appstream
   libwayland-dev wayland-protocols libxkbcommon-dev qt6-wayland
   sway swayidle wtype grim kwin-wayland libkf5service-bin xwayland mutter
+  gnome-shell         # GNOME Shell's own permission dialog, answered in the Wayland tests
+  xdg-desktop-portal  # xdg-permission-store, where the shell keeps the answer by app id
+  libglib2.0-bin      # gdbus, which takes the test session's shell out of its overview
 )
 case "${1:-}" in
   "") ;;
