@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,22 +20,53 @@ inline std::string dir(pid_t pid) { return "/proc/" + std::to_string(pid); }
 
 inline bool alive(pid_t pid) { return pid > 0 && std::filesystem::exists(dir(pid)); }
 
-// Voluntary plus involuntary context switches of every thread: each one is a time the
-// process was put to sleep or taken off a core, so a process that sleeps between events
-// adds one per wake-up.
-inline long long contextSwitches(pid_t pid) {
-    long long total = 0;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(dir(pid) + "/task", error)) {
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0
-                || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::atoll(line.c_str() + line.find(':') + 1);
+// Context switches and CPU of every thread of a process over a window, kept thread by
+// thread: summing over the live threads alone would forget a thread that ended during the
+// window (a pool thread that expired) and could even go down. Sampled often, a thread that
+// ends counts what it had used at the last sample before.
+class Tally {
+public:
+    struct Used {
+        long long switches = 0, cpuNs = 0;
+    };
+
+    explicit Tally(pid_t pid) : pid_(pid) {
+        sample();
+        start_ = last_;
     }
-    return total;
-}
+
+    void sample() {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(dir(pid_) + "/task", error)) {
+            Used used;
+            std::ifstream status(task.path() / "status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0
+                    || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    used.switches += std::atoll(line.c_str() + line.find(':') + 1);
+            std::ifstream schedstat(task.path() / "schedstat");
+            if (!(schedstat >> used.cpuNs))
+                continue; // ended meanwhile: keep what the last sample saw
+            last_[std::atol(task.path().filename().c_str())] = used;
+        }
+    }
+
+    // What every thread used since the tally began; threads born meanwhile count from 0.
+    Used used() const {
+        Used total;
+        for (const auto& [tid, now] : last_) {
+            const auto before = start_.find(tid);
+            total.switches += now.switches - (before == start_.end() ? 0 : before->second.switches);
+            total.cpuNs += now.cpuNs - (before == start_.end() ? 0 : before->second.cpuNs);
+        }
+        return total;
+    }
+
+private:
+    pid_t pid_;
+    std::map<long, Used> start_, last_;
+};
 
 // Nanoseconds on a core, every thread summed; schedstat counts in nanoseconds where the
 // stat file's clock ticks (10 ms) are far too coarse for a process that sleeps.

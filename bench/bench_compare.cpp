@@ -327,31 +327,39 @@ private:
         return gone;
     }
 
-    struct Sample {
-        long long switches = 0, cpuNs = 0;
-    };
-    static Sample sample(pid_t pid) { return {ProcStats::contextSwitches(pid), ProcStats::cpuNanoseconds(pid)}; }
-    static Sample delta(const Sample& before, const Sample& after) {
-        return {after.switches - before.switches, after.cpuNs - before.cpuNs};
-    }
     struct Window {
-        std::map<pid_t, Sample> used;
+        std::map<pid_t, ProcStats::Tally::Used> used;
         double seconds = 0;
-        double perSecond(pid_t pid) const { return used.at(pid).switches / seconds; }
+        double perSecond(pid_t pid) const { return double(used.at(pid).switches) / seconds; }
         double percent(pid_t pid) const { return 100.0 * double(used.at(pid).cpuNs) / 1e9 / seconds; }
     };
-    // What each of `pids` used over the idle window, the bench itself asleep meanwhile.
+    // What each of `pids` used over the idle window. The bench only reads /proc meanwhile,
+    // four times a second, which wakes none of them.
     Window idleWindow(const std::vector<pid_t>& pids) {
-        std::map<pid_t, Sample> before;
+        std::vector<ProcStats::Tally> tallies;
         for (pid_t pid : pids)
-            before[pid] = sample(pid);
+            tallies.emplace_back(pid);
         const auto start = Clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(o_.idleSeconds));
+        const auto end = start + std::chrono::seconds(o_.idleSeconds);
+        while (Clock::now() < end) {
+            std::this_thread::sleep_until(std::min(end, Clock::now() + 250ms));
+            for (ProcStats::Tally& tally : tallies)
+                tally.sample();
+        }
         Window window;
         window.seconds = msBetween(start, Clock::now()) / 1000;
-        for (pid_t pid : pids)
-            window.used[pid] = delta(before[pid], sample(pid));
+        for (size_t i = 0; i < pids.size(); ++i)
+            window.used[pids[i]] = tallies[i].used();
         return window;
+    }
+
+    struct Memory {
+        long long app = 0, guardian = 0, server = 0, serverRss = 0;
+    };
+    Memory memory(pid_t app) const {
+        const pid_t guardian = ProcStats::childNamed(app, "tidymote-guard");
+        return {ProcStats::privateKiB(app), guardian ? ProcStats::privateKiB(guardian) : 0,
+                ProcStats::privateKiB(server_), ProcStats::residentKiB(server_)};
     }
 
     void screenLockFigures() {
@@ -360,8 +368,10 @@ private:
             failed_ = true;
             return;
         }
-        std::vector<double> shown;
+        std::vector<double> shown, appAdded, guardianAdded, serverAdded, serverRssAdded, totalAdded;
         for (int round = 0; round <= o_.rounds; ++round) {
+            waitQuiet(app.pid(), 300, 3000);
+            const Memory idle = memory(app.pid());
             x_.forget();
             const auto start = Clock::now();
             open(QStringLiteral("tidymote://lock/screen"));
@@ -378,6 +388,15 @@ private:
                 shown.push_back(ms);
             std::printf("screen lock %d: request to covers and card mapped %.1f ms\n", round + 1, ms);
             std::fflush(stdout);
+            if (round > 0) {
+                std::this_thread::sleep_for(1s);
+                const Memory locked = memory(app.pid());
+                appAdded.push_back(double(locked.app - idle.app));
+                guardianAdded.push_back(double(locked.guardian - idle.guardian));
+                serverAdded.push_back(double(locked.server - idle.server));
+                serverRssAdded.push_back(double(locked.serverRss - idle.serverRss));
+                totalAdded.push_back(appAdded.back() + guardianAdded.back() + serverAdded.back());
+            }
             if (!unlock(true)) {
                 failed_ = true;
                 return;
@@ -386,12 +405,17 @@ private:
         addRow({"screen lock, after the first: request to covers and card mapped",
                 format("median %.1f ms", median(shown)), "", "", "<= 15 ms median", verdict(median(shown) <= 15)});
 
+        const double total = median(totalAdded);
+        addRow({"screen lock: app + guardian + X server private memory over idle",
+                format("%+.0f KiB", total) + format(" (max %+.0f KiB)", *std::max_element(totalAdded.begin(), totalAdded.end())),
+                "", "", "<= 1024 KiB", verdict(total <= 1024)});
+        addRow({"  of which app / guardian / X server",
+                format("%+.0f", median(appAdded)) + format(" / %+.0f", median(guardianAdded))
+                    + format(" / %+.0f KiB", median(serverAdded)) + format(" (X server RSS %+.0f KiB)", median(serverRssAdded)),
+                "", "", "", ""});
+
         // The same app idle without a lock, then with a screen lock, as long each.
         waitQuiet(app.pid(), 300, 5000);
-        const long long idlePrivate = ProcStats::privateKiB(app.pid());
-        const pid_t guardian = ProcStats::childNamed(app.pid(), "tidymote-guard");
-        const long long idleGuardian = guardian ? ProcStats::privateKiB(guardian) : 0;
-        const long long idleServer = ProcStats::privateKiB(server_), idleServerRss = ProcStats::residentKiB(server_);
         std::printf("idle window without a lock, %d s\n", o_.idleSeconds);
         std::fflush(stdout);
         const Window unlocked = idleWindow({app.pid(), server_});
@@ -404,11 +428,6 @@ private:
         }
         std::this_thread::sleep_for(1s);
         const pid_t lockGuardian = ProcStats::childNamed(app.pid(), "tidymote-guard");
-        const long long appAdded = ProcStats::privateKiB(app.pid()) - idlePrivate;
-        const long long guardianAdded =
-            (lockGuardian ? ProcStats::privateKiB(lockGuardian) : 0) - (guardian == lockGuardian ? idleGuardian : 0);
-        const long long serverAdded = ProcStats::privateKiB(server_) - idleServer;
-        const long long serverRssAdded = ProcStats::residentKiB(server_) - idleServerRss;
         std::printf("idle window with a screen lock, %d s\n", o_.idleSeconds);
         std::fflush(stdout);
         std::vector<pid_t> watched{app.pid(), server_};
@@ -440,13 +459,6 @@ private:
                 format("%+.4f %% of a core", locked.percent(server_) - unlocked.percent(server_)),
                 format("%+.4f %%", floorIdle_.serverPercent), xtrlockValue(format("%+.4f %%", xtrlockIdle_.serverPercent)),
                 "", ""});
-        const long long total = appAdded + guardianAdded + serverAdded;
-        addRow({"screen lock: app + guardian + X server private memory over idle",
-                format("%+.0f KiB", double(total)), "", "", "<= 1024 KiB", verdict(total <= 1024)});
-        addRow({"  of which app / guardian / X server",
-                format("%+.0f", double(appAdded)) + format(" / %+.0f", double(guardianAdded))
-                    + format(" / %+.0f KiB", double(serverAdded)) + format(" (X server RSS %+.0f KiB)", double(serverRssAdded)),
-                "", "", "", ""});
         unlock(true);
     }
 
@@ -459,14 +471,15 @@ private:
             return -1;
         }
         waitQuiet(app.pid(), 200, 3000);
-        const long long before = ProcStats::cpuNanoseconds(app.pid());
+        ProcStats::Tally tally(app.pid());
         x_.keys(keycode, o_.keys);
         x_.sync();
         const bool handled = x_.ping(card_, 60'000);
         if (!handled)
             std::fprintf(stderr, "compare: the app never answered a ping after the keys\n");
         std::this_thread::sleep_for(300ms);
-        const long long used = ProcStats::cpuNanoseconds(app.pid()) - before;
+        tally.sample();
+        const long long used = tally.used().cpuNs;
         unlock(false);
         return handled ? double(used) / o_.keys : -1;
     }
@@ -476,14 +489,15 @@ private:
         if (!x_.waitForGrab(true, 10'000))
             return -1;
         waitQuiet(peer.pid(), 200, 3000);
-        const long long before = ProcStats::cpuNanoseconds(peer.pid());
+        ProcStats::Tally tally(peer.pid());
         x_.keys(keycode, o_.keys);
         x_.sync();
         const auto deadline = Clock::now() + 60s;
         while (!handled() && Clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(300ms);
-        return double(ProcStats::cpuNanoseconds(peer.pid()) - before) / o_.keys;
+        tally.sample();
+        return double(tally.used().cpuNs) / o_.keys;
     }
 
     void keyFigures() {
