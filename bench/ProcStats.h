@@ -1,0 +1,146 @@
+#pragma once
+
+// What /proc says about another process, read the same way for the app and its peers:
+// context switches and CPU time summed over every thread, private and resident memory.
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ProcStats {
+
+inline std::string dir(pid_t pid) { return "/proc/" + std::to_string(pid); }
+
+inline bool alive(pid_t pid) { return pid > 0 && std::filesystem::exists(dir(pid)); }
+
+// Context switches and CPU of every thread of a process over a window, kept thread by
+// thread: summing over the live threads alone would forget a thread that ended during the
+// window (a pool thread that expired) and could even go down. Sampled often, a thread that
+// ends counts what it had used at the last sample before.
+class Tally {
+public:
+    struct Used {
+        long long switches = 0, cpuNs = 0;
+    };
+
+    explicit Tally(pid_t pid) : pid_(pid) {
+        sample();
+        start_ = last_;
+    }
+
+    void sample() {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(dir(pid_) + "/task", error)) {
+            Used used;
+            std::ifstream status(task.path() / "status");
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("voluntary_ctxt_switches:", 0) == 0
+                    || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                    used.switches += std::atoll(line.c_str() + line.find(':') + 1);
+            std::ifstream schedstat(task.path() / "schedstat");
+            if (!(schedstat >> used.cpuNs))
+                continue; // ended meanwhile: keep what the last sample saw
+            last_[std::atol(task.path().filename().c_str())] = used;
+        }
+    }
+
+    // What every thread used since the tally began; threads born meanwhile count from 0.
+    Used used() const {
+        Used total;
+        for (const auto& [tid, now] : last_) {
+            const auto before = start_.find(tid);
+            total.switches += now.switches - (before == start_.end() ? 0 : before->second.switches);
+            total.cpuNs += now.cpuNs - (before == start_.end() ? 0 : before->second.cpuNs);
+        }
+        return total;
+    }
+
+private:
+    pid_t pid_;
+    std::map<long, Used> start_, last_;
+};
+
+// Nanoseconds on a core, every thread summed; schedstat counts in nanoseconds where the
+// stat file's clock ticks (10 ms) are far too coarse for a process that sleeps.
+inline long long cpuNanoseconds(pid_t pid) {
+    long long total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(dir(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long onCpu = 0;
+        if (schedstat >> onCpu)
+            total += onCpu;
+    }
+    return total;
+}
+
+// The sum of some "Name: <n> kB" fields of smaps_rollup, in KiB; -1 when unreadable.
+inline long long smapsKiB(pid_t pid, const std::vector<std::string>& fields) {
+    std::ifstream rollup(dir(pid) + "/smaps_rollup");
+    if (!rollup)
+        return -1;
+    long long total = 0;
+    std::string line;
+    while (std::getline(rollup, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        for (const std::string& field : fields)
+            if (line.compare(0, colon, field) == 0)
+                total += std::atoll(line.c_str() + colon + 1);
+    }
+    return total;
+}
+
+inline long long privateKiB(pid_t pid) { return smapsKiB(pid, {"Private_Clean", "Private_Dirty"}); }
+inline long long residentKiB(pid_t pid) { return smapsKiB(pid, {"Rss"}); }
+inline long long sharedKiB(pid_t pid) { return smapsKiB(pid, {"Shared_Clean", "Shared_Dirty"}); }
+
+inline std::string command(pid_t pid) {
+    std::ifstream comm(dir(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+inline pid_t parent(pid_t pid) {
+    std::ifstream stat(dir(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const size_t close = text.rfind(')');
+    // After the command: the state, then the parent's id.
+    return close == std::string::npos ? 0 : pid_t(std::atol(text.c_str() + close + 4));
+}
+
+// A child of `pid` whose command name is `name`, or 0.
+inline pid_t childNamed(pid_t pid, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string id = entry.path().filename();
+        if (id.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t candidate = pid_t(std::atol(id.c_str()));
+        if (parent(candidate) == pid && command(candidate) == name)
+            return candidate;
+    }
+    return 0;
+}
+
+// The process at the other end of a connected local socket: the X server, for the
+// socket of an X connection.
+inline pid_t peerOf(int socket) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
+}
+
+} // namespace ProcStats
