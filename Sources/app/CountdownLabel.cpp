@@ -16,11 +16,10 @@ double digitCell(const QFontMetricsF& metrics) {
     return widest;
 }
 
-// Calls `run(text, x, isDigit)` for each run of digits (one at a time) and of other
-// characters, left to right from x = 0; answers the whole width.
+// Calls `run(text, x, cell)` for each run of digits (one at a time, `cell` wide) and of
+// other characters (`cell` 0), left to right from x = 0; answers the whole width.
 template <typename Run>
-double forEachRun(const QString& text, const QFontMetricsF& metrics, Run run) {
-    const double cell = digitCell(metrics);
+double forEachRun(const QString& text, const QFontMetricsF& metrics, double cell, Run run) {
     double x = 0;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -49,7 +48,8 @@ CountdownLabel::CountdownLabel(QWidget* parent) : QLabel(parent) {
 
 QSize CountdownLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const double width = forEachRun(text(), metrics, [](const QString&, double, double) {});
+    const double width =
+        forEachRun(text(), metrics, digitCell(metrics), [](const QString&, double, double) {});
     const QMargins margins = contentsMargins();
     return QSize(int(std::ceil(width)) + margins.left() + margins.right(),
                  int(std::ceil(metrics.height())) + margins.top() + margins.bottom());
@@ -61,10 +61,11 @@ void CountdownLabel::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetricsF metrics(font());
     const QRectF area = contentsRect();
-    const double width = forEachRun(text(), metrics, [](const QString&, double, double) {});
+    const double cell = digitCell(metrics);
+    const double width = forEachRun(text(), metrics, cell, [](const QString&, double, double) {});
     const QPointF origin(area.left() + (area.width() - width) / 2,
                          area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent());
-    forEachRun(text(), metrics, [&](const QString& part, double x, double cell) {
+    forEachRun(text(), metrics, cell, [&](const QString& part, double x, double cell) {
         // A digit sits in the middle of its cell.
         const double inset = cell > 0 ? (cell - metrics.horizontalAdvance(part)) / 2 : 0;
         painter.drawText(origin + QPointF(x + inset, 0), part);

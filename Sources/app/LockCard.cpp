@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int iconSize = 44;
+constexpr int countdownInset = 20;
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -22,6 +23,9 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)) {
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
     countdown = addLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor());
+    // Its text changes every second. At a fixed size (the text is drawn centred in it) a
+    // new text only repaints the line, and the card is not laid out again each time.
+    countdown->setFixedSize(width - 2 * countdownInset, countdown->sizeHint().height());
     caught = addLabel(11, QFont::Normal, tertiaryLabelColor());
     unlockButton = new HoldButton(QStringLiteral("Unlock"), this);
     addTimeButton = new HoldButton(QStringLiteral("Add a minute"), this);

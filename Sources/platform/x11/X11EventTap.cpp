@@ -49,6 +49,9 @@ using namespace std::chrono_literals;
 // being released): keep asking for a little while before giving up.
 constexpr auto grabRetryInterval = 50ms;
 constexpr auto grabPatience = 1000ms;
+// The server tells of almost every way a grab on the root ends; for the rest, one look in
+// this many rechecks while nothing is amiss.
+constexpr int quietRecheckEvery = 4;
 
 // Event types, in the numbering of EventTap.h.
 enum : std::uint32_t {
@@ -218,7 +221,7 @@ public:
         enabled_ = enabled;
         if (enabled) {
             hold();
-            takeBack();
+            takeBack(Wait::forAnswer);
         } else {
             ungrab();
         }
@@ -226,14 +229,22 @@ public:
 
     bool isEnabled() const override { return enabled_; }
 
-    // Between the events that take the grab away and this check, nothing is left for it
-    // to find but another program's grab that stood in the way of taking ours back. The
-    // requests wait for whatever this turn of the event loop paints, so that the server
-    // wakes once for both; the flush behind every paint makes sure they leave.
+    // A grab lost to another program while it held the keyboard is asked for again at
+    // every recheck until it is ours. Otherwise a look now and then, for a grab that ended
+    // without a word from the server (the focus was on the root itself): its requests wait
+    // for whatever this turn of the event loop paints, so that the server wakes once for
+    // both, and the flush behind every paint makes sure they leave.
     void recheck() override {
         if (!enabled_)
             return;
-        takeBack(false);
+        if (retakePending_) {
+            takeBack(Wait::forAnswer);
+            return;
+        }
+        if (++quietRechecks_ < quietRecheckEvery)
+            return;
+        quietRechecks_ = 0;
+        takeBack(Wait::no);
         QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
     }
 
@@ -241,15 +252,21 @@ public:
         if (!enabled_ || eventType != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        // The server says when a grab on the root starts or ends, ours included: whatever
-        // ended, ask for ours again. Asking while we hold it changes nothing and says
-        // nothing, so this cannot feed itself.
+        // The server says when a grab on the root starts or ends, ours included (focus
+        // events for the keyboard, crossing events for the pointer): whatever ended, ask
+        // for ours again. Asking while we hold it changes nothing and says nothing, so
+        // this cannot feed itself.
         const std::uint8_t type = event->response_type & 0x7f;
         if (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) {
             const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            if (focus->event == root_
-                && (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB))
-                takeBack();
+            if (focus->event == root_ && isGrabMode(focus->mode))
+                takeBack(Wait::forAnswer);
+            return false;
+        }
+        if (type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY) {
+            const auto* crossing = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
+            if (crossing->event == root_ && isGrabMode(crossing->mode))
+                takeBack(Wait::forAnswer);
             return false;
         }
         TappedEvent tapped;
@@ -284,7 +301,7 @@ protected:
             if (window && window->type() == Qt::Popup)
                 QTimer::singleShot(0, this, [this] {
                     if (enabled_)
-                        takeBack();
+                        takeBack(Wait::forAnswer);
                 });
         }
         return false;
@@ -357,14 +374,20 @@ private:
         return true;
     }
 
-    // Focus events on the root are how the server tells of grabs starting and ending
-    // there. The root's event mask is per client and Qt has set ours: add to it.
+    static bool isGrabMode(std::uint8_t mode) {
+        return mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_UNGRAB;
+    }
+
+    // Focus and crossing events on the root are how the server tells of grabs starting and
+    // ending there. The root's event mask is per client and Qt has set ours: add to it.
     void watchRootFocus() {
+        constexpr std::uint32_t wanted =
+            XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
         auto reply = own(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, root_), nullptr));
-        if (!reply || (reply->your_event_mask & XCB_EVENT_MASK_FOCUS_CHANGE))
+        if (!reply || (reply->your_event_mask & wanted) == wanted)
             return;
-        const std::uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_FOCUS_CHANGE;
+        const std::uint32_t mask = reply->your_event_mask | wanted;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(connection_);
     }
@@ -380,23 +403,37 @@ private:
         });
     }
 
-    // Grabbing again while we hold the grab changes nothing, so this needs no answer and
-    // costs no round trip.
-    void takeBack(bool flush = true) {
+    enum class Wait : std::uint8_t { no, forAnswer };
+
+    // Grabbing again while we hold the grab changes nothing. With Wait::forAnswer a grab
+    // that another client holds leaves the take-back pending for the next recheck.
+    void takeBack(Wait wait) {
+        std::optional<xcb_grab_keyboard_cookie_t> keyboard;
+        std::optional<xcb_grab_pointer_cookie_t> pointer;
         if (grabsKeyboard_ && (grabsPointer_ || !ownPopupOpen()))
-            xcb_discard_reply(connection_,
-                              xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
-                                  .sequence);
+            keyboard = xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (grabsPointer_)
-            xcb_discard_reply(connection_,
-                              xcb_grab_pointer(connection_, 1, root_, pointerEventMask,
-                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                               XCB_WINDOW_NONE, XCB_CURSOR_NONE,
-                                               XCB_CURRENT_TIME)
-                                  .sequence);
-        if (flush)
-            xcb_flush(connection_);
+            pointer = xcb_grab_pointer(connection_, 1, root_, pointerEventMask, XCB_GRAB_MODE_ASYNC,
+                                       XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
+                                       XCB_CURRENT_TIME);
+        if (wait == Wait::no) {
+            if (keyboard)
+                xcb_discard_reply(connection_, keyboard->sequence);
+            if (pointer)
+                xcb_discard_reply(connection_, pointer->sequence);
+            return;
+        }
+        bool held = true;
+        if (keyboard) {
+            auto reply = own(xcb_grab_keyboard_reply(connection_, *keyboard, nullptr));
+            held = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        }
+        if (pointer) {
+            auto reply = own(xcb_grab_pointer_reply(connection_, *pointer, nullptr));
+            held = held && reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        }
+        retakePending_ = !held;
     }
 
     void hold() {
@@ -557,6 +594,9 @@ private:
     std::array<KeyKind, 256> keys_{};
     std::optional<DeviceEventKey> lastDeviceEvent_;
     bool lastDeviceEventSwallowed_ = false;
+    // A take-back found the grab held by another client.
+    bool retakePending_ = false;
+    int quietRechecks_ = 0;
 };
 
 } // namespace
