@@ -274,6 +274,7 @@ void AppDelegate::offerKeyboardAndTrackpad() {
     if (keyboardAloneAlertOpen_)
         return;
     keyboardAloneAlertOpen_ = true;
+    Log::debug([] { return "keyboard alone refused: offering the keyboard and trackpad"; });
     const bool both = services_.runKeyboardAloneAlert ? services_.runKeyboardAloneAlert()
                                                       : runAlert(keyboardAloneAlert_, makeKeyboardAloneAlert());
     keyboardAloneAlertOpen_ = false;
