@@ -23,6 +23,7 @@
 //   update check        the app's private pages, settled after a launch that checked a
 //                       local feed, against a launch with automatic checks off.
 
+#include "Samples.h"
 #include "Appearance.h"
 #include "AppSettings.h"
 #include "FeedServer.h"
@@ -57,6 +58,15 @@
 
 namespace {
 
+using Samples::median;
+
+// Runs the Qt event loop (the feed server, D-Bus answers) for a while.
+void spin(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 using Clock = XWatch::Clock;
 using namespace std::chrono_literals;
 
@@ -66,24 +76,10 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-double median(std::vector<double> values) {
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 std::string format(const char* pattern, double value) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
-}
-
-// Runs the Qt event loop (the feed server, D-Bus answers) for a while.
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 // Waits until `pid` has taken no CPU for `quietMs` (it is asleep for good), at most

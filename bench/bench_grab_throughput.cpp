@@ -7,6 +7,7 @@
 // re-rendered on every key would show here as a cost. Target: at least 90 % of the
 // floor's rate, with the grab held throughout. Runs inside a private X session (see the
 // bench target).
+#include "Samples.h"
 #include "Spawned.h"
 #include "XWatch.h"
 
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using Samples::median;
 
 constexpr int keys = 20'000;
 constexpr int rounds = 3;
@@ -98,11 +101,6 @@ double appRound(XWatch& x, const QString& config, bool& heldThroughout) {
     app.stop();
     x.waitForGrab(false, 5000);
     return all ? seconds : -1;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // arrive and are handled between the locks as in the app. Target: the calls add less than
 // 1 ms to the median, because nothing waits for them.
 
+#include "Samples.h"
 #include "AppSettings.h"
 #include "FakeEventTap.h"
 #include "LockController.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int locks = 61;
+using Samples::percentile;
 
 void spin(int milliseconds) {
     QEventLoop loop;
@@ -33,10 +34,7 @@ void spin(int milliseconds) {
     loop.exec();
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
-}
+constexpr int locks = 61;
 
 } // namespace
 

@@ -7,6 +7,8 @@
 // 2. hand-over: from exec of `tidymote tidymote://lock/keyboard` (a second process) until
 //    the running app logs that its keyboard grab is held.
 // 3. idle: CPU time, wake-ups and resident memory of the running app over ten seconds.
+#include "Samples.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -29,6 +31,8 @@
 extern char** environ;
 
 namespace {
+
+using Samples::median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -146,11 +150,6 @@ struct App {
         return status;
     }
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Sums a field of every thread's status file (voluntary and involuntary switches).
 long long contextSwitches(pid_t pid) {

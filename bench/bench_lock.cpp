@@ -19,6 +19,7 @@
 //   bench_lock [--figures FILE]        measure in this session; also write the figures
 //   bench_lock --side-by-side FILE...  print the figures of several sessions, figure by figure
 
+#include "Samples.h"
 #include "AppSettings.h"
 #include "FakeEventTap.h"
 #include "LockCard.h"
@@ -48,6 +49,14 @@
 #include <vector>
 
 namespace {
+
+using Samples::percentile;
+
+void spin(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 constexpr double latencyTarget = 50;    // ms, median
 constexpr double cpuTarget = 1;         // % of a core
@@ -119,17 +128,6 @@ pid_t compositorPid() {
     const auto match = QRegularExpression(QStringLiteral("sway-ipc\\.\\d+\\.(\\d+)\\.sock$"))
                            .match(qEnvironmentVariable("SWAYSOCK"));
     return match.hasMatch() ? pid_t(match.captured(1).toInt()) : 0;
-}
-
-void spin(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5))];
 }
 
 QString millis(const std::vector<double>& values) {
