@@ -89,8 +89,8 @@ private:
 
 bool xdotool(const QStringList& arguments) { return XInput::xdotool(arguments); }
 
-// Another X client with a small window of its own, which can take the keyboard for itself
-// and tell whether some other client holds it.
+// Another X client with a small window of its own, which can take the keyboard or the
+// pointer for itself and tell whether some other client holds it.
 class OtherClient {
 public:
     OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
@@ -117,15 +117,27 @@ public:
         return status;
     }
 
-    void ungrabKeyboard() {
-        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    xcb_grab_status_t grabPointer(xcb_timestamp_t time = XCB_CURRENT_TIME) {
+        xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+            connection_,
+            xcb_grab_pointer(connection_, 0, window_, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE, time),
+            nullptr);
+        const auto status = reply ? xcb_grab_status_t(reply->status) : XCB_GRAB_STATUS_NOT_VIEWABLE;
+        free(reply);
+        return status;
+    }
+
+    void ungrabPointer() {
+        xcb_ungrab_pointer(connection_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
     }
 
-    // Asks for the keyboard with a time from before any grab: the server answers that
+    // Asks for the device with a time from before any grab: the server answers that
     // another client holds it before it looks at the time, and otherwise refuses the time.
     // Either way nothing is grabbed.
     bool keyboardHeldByAnother() { return grabKeyboard(1) == XCB_GRAB_STATUS_ALREADY_GRABBED; }
+    bool pointerHeldByAnother() { return grabPointer(1) == XCB_GRAB_STATUS_ALREADY_GRABBED; }
 
 private:
     xcb_connection_t* const connection_;
@@ -336,25 +348,32 @@ private slots:
         checkNothingLeakedUntilKeySentinel();
     }
 
-    // Our grab ends while the app is busy and another program takes the keyboard: asking
-    // for it back fails then, so it is asked again until that program lets go.
-    void keyboardMode_grabTakenByAnotherClient_takenBackWhenItLetsGo() {
+    // A popup of ours ends the app's grabs on Qt's connection when it closes, and while the
+    // app is busy another program can take the pointer: asking for it back fails then, so
+    // it is asked again until that program lets go. The keyboard is held on a connection
+    // of its own, which the popup does not touch.
+    void keyboardAndTrackpadMode_pointerTakenByAnotherClient_takenBackWhenItLetsGo() {
         QVERIFY(witness->start(witnessArea));
-        QVERIFY(host->lock(QStringLiteral("keyboard")));
+        QVERIFY(host->lock(QStringLiteral("keyboardAndTrackpad")));
         OtherClient other;
         QVERIFY(other.keyboardHeldByAnother());
+        QVERIFY(other.pointerHeldByAnother());
         host->send(QStringLiteral("drop 1500"));
         QVERIFY(!host->waitFor(QStringLiteral("dropped")).isNull());
-        QCOMPARE(other.grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
+        QCOMPARE(other.grabPointer(), XCB_GRAB_STATUS_SUCCESS);
+        QCOMPARE(other.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
         QVERIFY(!host->waitFor(QStringLiteral("resumed")).isNull());
         // Two checks later the host has long caught up with the end of its grab, and found
-        // the keyboard taken.
+        // the pointer taken.
         QVERIFY(!host->waitFor(QStringLiteral("rechecked")).isNull());
         QVERIFY(!host->waitFor(QStringLiteral("rechecked")).isNull());
-        QVERIFY(!other.keyboardHeldByAnother());
-        other.ungrabKeyboard();
+        QVERIFY(!other.pointerHeldByAnother());
+        other.ungrabPointer();
 
-        QTRY_VERIFY_WITH_TIMEOUT(other.keyboardHeldByAnother(), patience);
+        QTRY_VERIFY_WITH_TIMEOUT(other.pointerHeldByAnother(), patience);
+        QVERIFY(other.keyboardHeldByAnother());
+        QVERIFY(moveTo(witness->center()));
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"),
                          QStringLiteral("abcdefghij")}));
         QTRY_COMPARE_WITH_TIMEOUT(host->keys(), 10, patience);

@@ -3,6 +3,7 @@
 // What /proc says about another process, read the same way for the app and its peers:
 // context switches and CPU time summed over every thread, private and resident memory.
 
+#include <cstdio>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -61,6 +62,19 @@ public:
             total.cpuNs += now.cpuNs - (before == start_.end() ? 0 : before->second.cpuNs);
         }
         return total;
+    }
+
+    // The same, thread by thread, one line each: which thread of a process does the work.
+    void print(std::FILE* to) const {
+        for (const auto& [tid, now] : last_) {
+            const auto before = start_.find(tid);
+            const Used since = before == start_.end() ? Used{} : before->second;
+            std::ifstream comm(dir(pid_) + "/task/" + std::to_string(tid) + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            std::fprintf(to, "  %d/%ld %s: %lld switches, %lld us\n", int(pid_), tid, name.c_str(),
+                         now.switches - since.switches, (now.cpuNs - since.cpuNs) / 1000);
+        }
     }
 
 private:

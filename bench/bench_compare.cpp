@@ -111,6 +111,11 @@ struct Options {
     int rounds = 7;
     int keys = 5000;
     std::string xtrlockUser;
+    // Groups of figures to measure (launch, screen, keys, update), comma-separated; all
+    // when empty.
+    std::string only;
+    // Prints each window's use thread by thread.
+    bool threads = false;
 };
 
 class Compare {
@@ -130,11 +135,16 @@ public:
         writeSettings(false);
         findXtrlock();
 
-        launchFigures();
-        peerIdleFigures();
-        screenLockFigures();
-        keyFigures();
-        updateCheckFigures();
+        if (wanted("launch"))
+            launchFigures();
+        if (wanted("screen")) {
+            peerIdleFigures();
+            screenLockFigures();
+        }
+        if (wanted("keys"))
+            keyFigures();
+        if (wanted("update"))
+            updateCheckFigures();
         printTable();
         return failed_ ? 1 : 0;
     }
@@ -214,6 +224,10 @@ private:
         return {"setpriv", "--reuid=" + o_.xtrlockUser, "--regid=" + o_.xtrlockUser, "--init-groups", "xtrlock"};
     }
     bool haveXtrlock() const { return xtrlockMissing_.empty(); }
+
+    bool wanted(const std::string& group) const {
+        return o_.only.empty() || ("," + o_.only + ",").find("," + group + ",") != std::string::npos;
+    }
 
     // Exec to the keyboard grab held, in ms; nothing when it never held.
     std::optional<double> execToGrab(const std::vector<std::string>& argv, Spawned& process,
@@ -346,6 +360,10 @@ private:
         window.seconds = msBetween(start, Clock::now()) / 1000;
         for (size_t i = 0; i < pids.size(); ++i)
             window.used[pids[i]] = tallies[i].used();
+        if (o_.threads) {
+            for (const ProcStats::Tally& tally : tallies)
+                tally.print(stdout);
+        }
         return window;
     }
 
@@ -476,6 +494,8 @@ private:
         std::this_thread::sleep_for(300ms);
         tally.sample();
         const long long used = tally.used().cpuNs;
+        if (o_.threads)
+            tally.print(stdout);
         unlock(false);
         return handled ? double(used) / o_.keys : -1;
     }
@@ -493,6 +513,8 @@ private:
             std::this_thread::sleep_for(1ms);
         std::this_thread::sleep_for(300ms);
         tally.sample();
+        if (o_.threads)
+            tally.print(stdout);
         return double(tally.used().cpuNs) / o_.keys;
     }
 
@@ -640,8 +662,16 @@ private:
 
 int main(int argc, char* argv[]) {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i], value = argv[i + 1];
+    for (int i = 1; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--threads") {
+            options.threads = true;
+            --i;
+            continue;
+        }
+        if (i + 1 == argc)
+            break;
+        const std::string value = argv[i + 1];
         if (name == "--tidymote")
             options.tidymote = value;
         else if (name == "--floor")
@@ -654,10 +684,12 @@ int main(int argc, char* argv[]) {
             options.keys = std::stoi(value);
         else if (name == "--xtrlock-user")
             options.xtrlockUser = value;
+        else if (name == "--only")
+            options.only = value;
     }
     if (options.tidymote.empty() || options.floor.empty()) {
         std::fprintf(stderr, "usage: bench_compare --tidymote PATH --floor PATH [--idle-seconds S] [--rounds N] "
-                             "[--keys K] [--xtrlock-user USER]\n");
+                             "[--keys K] [--xtrlock-user USER] [--only launch,screen,keys,update] [--threads]\n");
         return 2;
     }
     AppSettings::registerDefaults();

@@ -3,12 +3,14 @@
 #include "Appearance.h"
 #include "AppSettings.h"
 #include "CommandLine.h"
+#include "EventTap.h"
 #include "FeedFetcher.h"
 #include "GeneralSettings.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,5 +150,7 @@ int main(int argc, char* argv[]) {
     for (const QString& url : urls)
         delegate.handleURL(url);
     delegate.applicationDidFinishLaunching();
+    // Once the app is up, so that starting it waits for nothing more.
+    QTimer::singleShot(0, &app, prepareSystemEventTap);
     return app.exec();
 }

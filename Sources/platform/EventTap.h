@@ -65,3 +65,7 @@ using EventTapFactory =
 // cannot really be blocked here: no X connection, a Wayland session, or another client
 // holding the keyboard or pointer for longer than about a second.
 std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t mask, EventTap::Callback callback);
+
+// Makes ready ahead what the system tap needs, so that the first lock grabs as fast as the
+// next ones. Does nothing where there is nothing to prepare.
+void prepareSystemEventTap();

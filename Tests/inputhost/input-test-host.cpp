@@ -10,9 +10,9 @@
 //   keys         -> "keys N" (swallowed key presses so far)
 //   expect N     -> "counted" once N more key presses have been swallowed
 //   menu         -> opens a popup menu over the window: "menu shown", later "menu hidden"
-//   drop MS      -> ends the grab behind the blocker's back, as a popup of ours closing
-//                   does, answers "dropped", then handles no event for MS milliseconds
-//                   and answers "resumed"
+//   drop MS      -> ends the grabs on Qt's connection behind the blocker's back, as a
+//                   popup of ours closing does, answers "dropped", then handles no event
+//                   for MS milliseconds and answers "resumed"
 //   quit         -> exits
 //
 // Reports: "ready" once the window is on screen, "key" for every swallowed key press

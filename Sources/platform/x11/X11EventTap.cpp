@@ -1,14 +1,22 @@
 // The event tap on X11: an active grab of the keyboard (and, when pointer events are
-// tapped, of the pointer) on the root window, taken on the X connection Qt already has.
-// While we hold the grab the X server sends every key and click to us alone, so
-// "swallow" is simply not letting Qt see the event, and "pass" lets Qt deliver it to our
-// own window. The whole life of the grab is here, top to bottom: take it (retrying
-// briefly while another client holds it), read and judge events, take it back whenever
-// it slips away, release it.
+// tapped, of the pointer) on the root window. While we hold the grab the X server sends
+// every key and click to us alone, so "swallow" is simply not letting the event go on,
+// and "pass" lets Qt deliver it to our own window. The whole life of the grab is here,
+// top to bottom: take it (retrying briefly while another client holds it), read and judge
+// events, take it back whenever it slips away, release it.
 //
-// Every tap of the process grabs on that one connection, where a single ungrab ends the
-// grab whoever took it. When one lock follows another, the new tap grabs before the old
-// one lets go, so each device is given back only by the last tap that holds it. The
+// The keyboard is grabbed on a connection of its own, which the main thread reads itself:
+// a blocked key then costs one wake-up of one thread, where Qt's connection would read it
+// on Qt's event thread and hand it over. It also keeps Qt's popups, which grab on Qt's
+// connection, from ending a lock when they close. Keys never pass anywhere, so nothing is
+// lost by Qt not seeing them. Only while one of our popups is open (in the keyboard lock
+// the pointer is free, so a drop-down of ours can open) is the keyboard held on Qt's
+// connection, which the popup needs for its own grab. The pointer is always grabbed on
+// Qt's connection, so that clicks that pass reach our windows.
+//
+// Every tap of the process grabs on the same two connections, where a single ungrab ends
+// the grab whoever took it. When one lock follows another, the new tap grabs before the
+// old one lets go, so each device is given back only by the last tap that holds it. The
 // keyboard's lock state (Caps, Num and Scroll Lock) is saved when the keyboard is first
 // held and put back when it is given back: a lock key hit while locked changes nothing.
 #include "EventTap.h"
@@ -21,6 +29,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -40,6 +50,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -123,12 +134,17 @@ bool isMediaKeysym(xcb_keysym_t sym) {
 
 using Xcb::own;
 
-// What the process's taps hold between them on the one connection.
+// What the process's taps hold between them.
 struct Holders {
     int keyboard = 0;
     int pointer = 0;
     // XKB's locked modifiers when the keyboard was first held; empty without XKB.
     std::optional<std::uint8_t> lockedModifiers;
+    // The keyboard is held on Qt's connection for as long as one of our popups is open.
+    bool keyboardOnQt = false;
+    // Which keys are modifiers and which media keys, in the server's keyboard mapping:
+    // read by the first tap, again when the mapping changes.
+    std::optional<std::array<KeyKind, 256>> keyKinds;
 };
 
 Holders& holders() {
@@ -136,11 +152,32 @@ Holders& holders() {
     return shared;
 }
 
+// What the server answered each connection of ours to a question asked once: the
+// connections live as long as the application.
+template <typename Answer>
+class PerConnection {
+public:
+    template <typename Ask>
+    Answer operator()(xcb_connection_t* connection, Ask ask) {
+        for (const auto& [asked, answer] : answers_) {
+            if (asked == connection)
+                return answer;
+        }
+        return answers_.emplace_back(connection, ask(connection)).second;
+    }
+
+private:
+    std::vector<std::pair<xcb_connection_t*, Answer>> answers_;
+};
+
+// XKB requests are refused until the connection has said which version it speaks.
 bool useXkb(xcb_connection_t* connection) {
-    auto reply = own(xcb_xkb_use_extension_reply(
-        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
-        nullptr));
-    return reply && reply->supported;
+    static PerConnection<bool> used;
+    return used(connection, [](xcb_connection_t* c) {
+        auto reply = own(xcb_xkb_use_extension_reply(
+            c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+        return reply && reply->supported;
+    });
 }
 
 std::optional<std::uint8_t> lockedModifiers(xcb_connection_t* connection) {
@@ -158,10 +195,13 @@ void restoreLockedModifiers(xcb_connection_t* connection, std::uint8_t modifiers
 }
 
 std::uint8_t xinputOpcode(xcb_connection_t* connection) {
-    static constexpr char name[] = "XInputExtension";
-    auto reply = own(xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, sizeof name - 1, name), nullptr));
-    return reply && reply->present ? reply->major_opcode : 0;
+    static PerConnection<std::uint8_t> opcodes;
+    return opcodes(connection, [](xcb_connection_t* c) -> std::uint8_t {
+        static constexpr char name[] = "XInputExtension";
+        auto reply = own(
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
+        return reply && reply->present ? reply->major_opcode : 0;
+    });
 }
 
 std::uint32_t buttonType(std::uint32_t button, bool press) {
@@ -188,6 +228,73 @@ std::uint32_t motionType(bool left, bool right, bool other) {
     return other ? otherMouseDragged : mouseMoved;
 }
 
+class X11EventTap;
+
+// The process's own second connection to the X server, for the keyboard grab, read on
+// the main thread as its socket becomes readable. Opened by the first tap that grabs the
+// keyboard and kept while the application lives, so that later locks grab at once.
+class KeyboardConnection final : public QObject {
+public:
+    // Nothing when a second connection to Qt's display cannot be made.
+    static KeyboardConnection* of(xcb_window_t root) {
+        static QPointer<KeyboardConnection> shared;
+        if (shared && !xcb_connection_has_error(shared->connection()))
+            return shared;
+        delete shared.data();
+        // DISPLAY names the server Qt connected to; a root of another number would mean
+        // it does not.
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection) || Xcb::rootWindow(connection) != root) {
+            xcb_disconnect(connection);
+            return nullptr;
+        }
+        shared = new KeyboardConnection(connection);
+        return shared;
+    }
+
+    ~KeyboardConnection() override {
+        notifier_.reset();
+        xcb_disconnect(connection_);
+    }
+
+    xcb_connection_t* connection() const { return connection_; }
+
+    void listen(X11EventTap* tap) {
+        taps_.push_back(tap);
+        ++generation_;
+    }
+    void forget(X11EventTap* tap) {
+        std::erase(taps_, tap);
+        ++generation_;
+    }
+
+    // Waiting for a reply reads whatever events came before it into xcb's queue, where
+    // the socket no longer tells of them: read them on the next turn of the event loop.
+    void drainSoon() {
+        if (drainPosted_)
+            return;
+        drainPosted_ = true;
+        QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
+    }
+
+private:
+    explicit KeyboardConnection(xcb_connection_t* connection)
+        : QObject(QCoreApplication::instance()), connection_(connection),
+          notifier_(std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection),
+                                                      QSocketNotifier::Read)) {
+        connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { drain(); });
+    }
+
+    void drain();
+
+    xcb_connection_t* const connection_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    // Newest last; a key goes to the newest tap that takes it.
+    std::vector<X11EventTap*> taps_;
+    int generation_ = 0;
+    bool drainPosted_ = false;
+};
+
 class X11EventTap final : public QObject, public QAbstractNativeEventFilter, public EventTap {
 public:
     static std::unique_ptr<EventTap> create(std::uint64_t mask, Callback callback) {
@@ -199,8 +306,11 @@ public:
         if (!display)
             return nullptr;
 
-        std::unique_ptr<X11EventTap> tap(
-            new X11EventTap(display->connection, display->root, mask, std::move(callback)));
+        // Without a second connection the keyboard is grabbed on Qt's, as the pointer is.
+        KeyboardConnection* keyboard =
+            (mask & keyboardTypes) ? KeyboardConnection::of(display->root) : nullptr;
+        std::unique_ptr<X11EventTap> tap(new X11EventTap(display->connection, keyboard,
+                                                         display->root, mask, std::move(callback)));
         if (!tap->grabWaiting())
             return nullptr;
         return tap;
@@ -211,6 +321,8 @@ public:
         if (!QCoreApplication::instance())
             return;
         QCoreApplication::instance()->removeNativeEventFilter(this);
+        if (keyboard_)
+            keyboard_->forget(this);
         if (enabled_)
             ungrab();
     }
@@ -251,7 +363,13 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (!enabled_ || eventType != "xcb_generic_event_t")
             return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        return handle(static_cast<const xcb_generic_event_t*>(message));
+    }
+
+    // An event from either connection; true when it is swallowed.
+    bool handle(const xcb_generic_event_t* event) {
+        if (!enabled_)
+            return false;
         // The server says when a grab on the root starts or ends, ours included (focus
         // events for the keyboard, crossing events for the pointer): whatever ended, ask
         // for ours again. Asking while we hold it changes nothing and says nothing, so
@@ -291,41 +409,92 @@ public:
     }
 
 protected:
-    void customEvent(QEvent*) override { xcb_flush(connection_); }
+    void customEvent(QEvent*) override {
+        xcb_flush(connection_);
+        if (keys_ != connection_)
+            xcb_flush(keys_);
+    }
 
-    // A Qt popup (menu, combo box list) grabs the keyboard and pointer for itself and
-    // ungrabs both when it closes, which would silently end the lock.
+    // A Qt popup (menu, combo box list) grabs the keyboard and pointer for itself on Qt's
+    // connection, and ungrabs both when it closes. Qt takes them right after the popup's
+    // window is shown, and leaves the pointer alone when it cannot have the keyboard,
+    // which would leave a drop-down that clicks elsewhere do not close: the keyboard moves
+    // to Qt's connection first. Whatever the popup ended when it closed is taken back.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Hide && enabled_) {
-            const auto* window = qobject_cast<QWindow*>(watched);
-            if (window && window->type() == Qt::Popup)
-                QTimer::singleShot(0, this, [this] {
-                    if (enabled_)
-                        takeBack(Wait::forAnswer);
-                });
+        const QEvent::Type type = event->type();
+        if (!enabled_ || (type != QEvent::Show && type != QEvent::Hide))
+            return false;
+        const auto* window = qobject_cast<QWindow*>(watched);
+        if (!window || window->type() != Qt::Popup)
+            return false;
+        if (type == QEvent::Show) {
+            if (grabsKeyboard_)
+                keyboardToQt();
+            return false;
         }
+        QTimer::singleShot(0, this, [this] {
+            if (enabled_)
+                takeBack(Wait::forAnswer);
+        });
         return false;
     }
 
 private:
-    X11EventTap(xcb_connection_t* connection, xcb_window_t root, std::uint64_t mask,
-                Callback callback)
-        : connection_(connection), root_(root), mask_(mask), callback_(std::move(callback)),
+    X11EventTap(xcb_connection_t* connection, KeyboardConnection* keyboard, xcb_window_t root,
+                std::uint64_t mask, Callback callback)
+        : connection_(connection), keys_(keyboard ? keyboard->connection() : connection),
+          keyboard_(keyboard), root_(root), mask_(mask), callback_(std::move(callback)),
           grabsKeyboard_(mask & keyboardTypes), grabsPointer_(mask & pointerTypes),
           xinputOpcode_(xinputOpcode(connection)) {
-        loadKeymap();
+        if (!holders().keyKinds)
+            loadKeymap();
+        if (keyboard_)
+            keyboard_->listen(this);
         QCoreApplication::instance()->installNativeEventFilter(this);
         QCoreApplication::instance()->installEventFilter(this);
     }
 
+    // After waiting for a reply on the keyboard's connection.
+    void keysRead() const {
+        if (keyboard_)
+            keyboard_->drainSoon();
+    }
+
+    // Where the keyboard is grabbed now.
+    xcb_connection_t* keyboardConnection() const {
+        return holders().keyboardOnQt ? connection_ : keys_;
+    }
+
     xcb_grab_status_t grabKeyboard() {
         // owner_events false: every key goes to the root window, our own windows included.
+        xcb_connection_t* const on = keyboardConnection();
         auto reply = own(xcb_grab_keyboard_reply(
-            connection_,
-            xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+            on,
+            xcb_grab_keyboard(on, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                               XCB_GRAB_MODE_ASYNC),
             nullptr));
+        keysRead();
         return reply ? xcb_grab_status_t(reply->status) : XCB_GRAB_STATUS_NOT_VIEWABLE;
+    }
+
+    // Grabs by two clients cannot overlap: the grab on one connection has ended, as the
+    // server sees it, before the other asks. Keys typed in that moment go to the focused
+    // window; the hand-over takes two round trips.
+    void moveKeyboard(xcb_connection_t* from, xcb_connection_t* to) {
+        xcb_ungrab_keyboard(from, XCB_CURRENT_TIME);
+        own(xcb_get_input_focus_reply(from, xcb_get_input_focus(from), nullptr));
+        holders().keyboardOnQt = to == connection_;
+        own(xcb_grab_keyboard_reply(to,
+                                    xcb_grab_keyboard(to, 0, root_, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr));
+        keysRead();
+    }
+
+    // Before one of our popups takes the keyboard on Qt's connection.
+    void keyboardToQt() {
+        if (keys_ != connection_ && !holders().keyboardOnQt)
+            moveKeyboard(keys_, connection_);
     }
 
     xcb_grab_status_t grabPointer() {
@@ -358,14 +527,20 @@ private:
     // failure nothing stays held.
     bool grabWaiting() {
         const QDeadlineTimer deadline(grabPatience);
-        if (grabsKeyboard_ && holders().keyboard == 0)
-            holders().lockedModifiers = lockedModifiers(connection_);
+        if (grabsKeyboard_ && holders().keyboard == 0) {
+            holders().lockedModifiers = lockedModifiers(keys_);
+            keysRead();
+            // An open popup of ours holds the keyboard on Qt's connection already.
+            holders().keyboardOnQt = keys_ != connection_ && ownPopupOpen();
+        }
         if (grabsKeyboard_ && !grabWithin(deadline, &X11EventTap::grabKeyboard))
             return false;
         if (grabsPointer_ && !grabWithin(deadline, &X11EventTap::grabPointer)) {
-            if (grabsKeyboard_ && holders().keyboard == 0)
-                xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-            xcb_flush(connection_);
+            if (grabsKeyboard_ && holders().keyboard == 0) {
+                xcb_ungrab_keyboard(keyboardConnection(), XCB_CURRENT_TIME);
+                xcb_flush(keyboardConnection());
+                holders().keyboardOnQt = false;
+            }
             return false;
         }
         hold();
@@ -379,10 +554,19 @@ private:
     }
 
     // Focus and crossing events on the root are how the server tells of grabs starting and
-    // ending there. The root's event mask is per client and Qt has set ours: add to it.
+    // ending there, each to the connection whose grab they concern. The root's event mask
+    // is per client; Qt has set its own connection's: add to it.
     void watchRootFocus() {
-        constexpr std::uint32_t wanted =
-            XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+        if (keys_ != connection_) {
+            const std::uint32_t focus = XCB_EVENT_MASK_FOCUS_CHANGE;
+            xcb_change_window_attributes(keys_, root_, XCB_CW_EVENT_MASK, &focus);
+            xcb_flush(keys_);
+        }
+        const std::uint32_t wanted =
+            (keys_ == connection_ ? XCB_EVENT_MASK_FOCUS_CHANGE : 0)
+            | (grabsPointer_ ? XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW : 0);
+        if (wanted == 0)
+            return;
         auto reply = own(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, root_), nullptr));
         if (!reply || (reply->your_event_mask & wanted) == wanted)
@@ -392,10 +576,9 @@ private:
         xcb_flush(connection_);
     }
 
-    // While one of our own popups is open in the keyboard-only lock (the pointer is free
-    // there, so a drop-down of ours can open), the popup holds the keyboard grab for this
-    // same connection: keys still come here and are judged as ever. Taking the grab back
-    // to the root would take the focus from the popup, and Qt closes a popup that loses it.
+    // While one of our own popups is open, it holds the keyboard grab on Qt's connection:
+    // keys still come to this process and are judged as ever. Taking the grab back to the
+    // root would take the focus from the popup, and Qt closes a popup that loses it.
     static bool ownPopupOpen() {
         const QWindowList windows = QGuiApplication::topLevelWindows();
         return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
@@ -410,23 +593,29 @@ private:
     void takeBack(Wait wait) {
         std::optional<xcb_grab_keyboard_cookie_t> keyboard;
         std::optional<xcb_grab_pointer_cookie_t> pointer;
-        if (grabsKeyboard_ && (grabsPointer_ || !ownPopupOpen()))
-            keyboard = xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
-                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        const bool popupOpen = grabsKeyboard_ && ownPopupOpen();
+        // Our popups are gone: the keyboard goes home to its own connection.
+        if (grabsKeyboard_ && holders().keyboardOnQt && !popupOpen)
+            moveKeyboard(connection_, keys_);
+        xcb_connection_t* const keysOn = keyboardConnection();
+        if (grabsKeyboard_ && (keysOn != connection_ || grabsPointer_ || !popupOpen))
+            keyboard = xcb_grab_keyboard(keysOn, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                         XCB_GRAB_MODE_ASYNC);
         if (grabsPointer_)
             pointer = xcb_grab_pointer(connection_, 1, root_, pointerEventMask, XCB_GRAB_MODE_ASYNC,
                                        XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, XCB_CURSOR_NONE,
                                        XCB_CURRENT_TIME);
         if (wait == Wait::no) {
             if (keyboard)
-                xcb_discard_reply(connection_, keyboard->sequence);
+                xcb_discard_reply(keysOn, keyboard->sequence);
             if (pointer)
                 xcb_discard_reply(connection_, pointer->sequence);
             return;
         }
         bool held = true;
         if (keyboard) {
-            auto reply = own(xcb_grab_keyboard_reply(connection_, *keyboard, nullptr));
+            auto reply = own(xcb_grab_keyboard_reply(keysOn, *keyboard, nullptr));
+            keysRead();
             held = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
         }
         if (pointer) {
@@ -447,16 +636,24 @@ private:
         if (grabsKeyboard_ && --holders().keyboard == 0) {
             // Put back before the keyboard goes, so that no key reaches anyone in between.
             if (holders().lockedModifiers)
-                restoreLockedModifiers(connection_, *holders().lockedModifiers);
+                restoreLockedModifiers(keyboardConnection(), *holders().lockedModifiers);
             holders().lockedModifiers.reset();
-            xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+            xcb_ungrab_keyboard(keyboardConnection(), XCB_CURRENT_TIME);
+            holders().keyboardOnQt = false;
+            // Nothing more to hear on the keyboard's connection until the next lock.
+            if (keys_ != connection_) {
+                const std::uint32_t none = 0;
+                xcb_change_window_attributes(keys_, root_, XCB_CW_EVENT_MASK, &none);
+            }
+            xcb_flush(keys_);
         }
         xcb_flush(connection_);
     }
 
 public:
     bool keysDown() const override {
-        auto reply = own(xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
+        auto reply = own(xcb_query_keymap_reply(keys_, xcb_query_keymap(keys_), nullptr));
+        keysRead();
         if (!reply)
             return false;
         return std::any_of(std::begin(reply->keys), std::end(reply->keys),
@@ -468,24 +665,26 @@ private:
     // Which keys are modifiers and which are media keys, by the first keysym of each
     // keycode in the current keyboard mapping.
     void loadKeymap() {
-        keys_.fill(KeyKind::ordinary);
-        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        std::array<KeyKind, 256>& kinds = holders().keyKinds.emplace();
+        kinds.fill(KeyKind::ordinary);
+        const xcb_setup_t* setup = xcb_get_setup(keys_);
         const int first = setup->min_keycode;
         const int count = setup->max_keycode - setup->min_keycode + 1;
         auto reply = own(xcb_get_keyboard_mapping_reply(
-            connection_, xcb_get_keyboard_mapping(connection_, first, count), nullptr));
+            keys_, xcb_get_keyboard_mapping(keys_, first, count), nullptr));
+        keysRead();
         if (!reply || reply->keysyms_per_keycode == 0)
             return;
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
         const int perKeycode = reply->keysyms_per_keycode;
         const int mapped = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / perKeycode;
-        for (int i = 0; i < mapped && first + i < int(keys_.size()); ++i) {
+        for (int i = 0; i < mapped && first + i < int(kinds.size()); ++i) {
             for (int level = 0; level < std::min(perKeycode, 2); ++level) {
                 const xcb_keysym_t sym = syms[i * perKeycode + level];
                 if (isModifierKeysym(sym))
-                    keys_[first + i] = KeyKind::modifier;
+                    kinds[first + i] = KeyKind::modifier;
                 else if (isMediaKeysym(sym))
-                    keys_[first + i] = KeyKind::media;
+                    kinds[first + i] = KeyKind::media;
                 else
                     continue;
                 break;
@@ -495,7 +694,7 @@ private:
 
     TappedEvent keyEvent(const xcb_key_press_event_t* key, bool press) const {
         const QPointF at(key->root_x, key->root_y);
-        switch (keys_[key->detail]) {
+        switch ((*holders().keyKinds)[key->detail]) {
         case KeyKind::modifier:
             return {flagsChanged, at, {}};
         case KeyKind::media:
@@ -583,7 +782,10 @@ private:
                                                       | XCB_EVENT_MASK_BUTTON_RELEASE
                                                       | XCB_EVENT_MASK_BUTTON_MOTION;
 
+    // Qt's connection, and the one the keyboard is grabbed on: our own, or Qt's again.
     xcb_connection_t* const connection_;
+    xcb_connection_t* const keys_;
+    const QPointer<KeyboardConnection> keyboard_;
     const xcb_window_t root_;
     const std::uint64_t mask_;
     const Callback callback_;
@@ -591,7 +793,6 @@ private:
     const bool grabsPointer_;
     const std::uint8_t xinputOpcode_;
     bool enabled_ = false;
-    std::array<KeyKind, 256> keys_{};
     std::optional<DeviceEventKey> lastDeviceEvent_;
     bool lastDeviceEventSwallowed_ = false;
     // A take-back found the grab held by another client.
@@ -599,8 +800,37 @@ private:
     int quietRechecks_ = 0;
 };
 
+void KeyboardConnection::drain() {
+    drainPosted_ = false;
+    // One read of the socket, then what it brought: the notifier tells when there is more.
+    xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+    for (; event; event = xcb_poll_for_queued_event(connection_)) {
+        // A tap may end another, or itself, while it judges the event: then the event has
+        // been judged by whoever was left to judge it.
+        const int generation = generation_;
+        for (std::size_t i = taps_.size(); i-- > 0 && generation == generation_;) {
+            if (taps_[i]->handle(event))
+                break;
+        }
+        std::free(event);
+    }
+    // A broken connection reads as always ready: stop listening to it. Its grab is gone
+    // with it, and the next tap opens a new one.
+    if (xcb_connection_has_error(connection_))
+        notifier_->setEnabled(false);
+}
+
 } // namespace
 
 std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t mask, EventTap::Callback callback) {
     return X11EventTap::create(mask, std::move(callback));
+}
+
+void prepareSystemEventTap() {
+    if (isWaylandSession())
+        return;
+    if (const std::optional<Xcb::Display> display = Xcb::display()) {
+        if (KeyboardConnection* keyboard = KeyboardConnection::of(display->root))
+            useXkb(keyboard->connection());
+    }
 }
