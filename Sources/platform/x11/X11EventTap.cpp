@@ -63,6 +63,9 @@ constexpr auto grabPatience = 1000ms;
 // The server tells of almost every way a grab on the root ends; for the rest, one look in
 // this many rechecks while nothing is amiss.
 constexpr int quietRecheckEvery = 4;
+// Keys come in bursts while a cloth goes over the keyboard. Within a burst the keyboard's
+// connection is read at most once a frame, whatever came meanwhile at once.
+constexpr auto burstReadInterval = 16ms;
 
 // Event types, in the numbering of EventTap.h.
 enum : std::uint32_t {
@@ -283,6 +286,13 @@ private:
           notifier_(std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection),
                                                       QSocketNotifier::Read)) {
         connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { drain(); });
+        resume_.setSingleShot(true);
+        resume_.setTimerType(Qt::PreciseTimer);
+        connect(&resume_, &QTimer::timeout, this, [this] {
+            if (!xcb_connection_has_error(connection_))
+                notifier_->setEnabled(true);
+            drain();
+        });
     }
 
     void drain();
@@ -293,6 +303,9 @@ private:
     std::vector<X11EventTap*> taps_;
     int generation_ = 0;
     bool drainPosted_ = false;
+    std::chrono::steady_clock::time_point lastRead_;
+    // Brings the notifier back after a pause in a burst.
+    QTimer resume_;
 };
 
 class X11EventTap final : public QObject, public QAbstractNativeEventFilter, public EventTap {
@@ -802,6 +815,17 @@ private:
 
 void KeyboardConnection::drain() {
     drainPosted_ = false;
+    if (resume_.isActive())
+        return;
+    // More so soon after the last read is a burst: the socket waits until a frame has
+    // passed since, and is read once then.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastRead_ < burstReadInterval) {
+        notifier_->setEnabled(false);
+        resume_.start(std::chrono::ceil<std::chrono::milliseconds>(burstReadInterval - (now - lastRead_)));
+        return;
+    }
+    lastRead_ = now;
     // One read of the socket, then what it brought: the notifier tells when there is more.
     xcb_generic_event_t* event = xcb_poll_for_event(connection_);
     for (; event; event = xcb_poll_for_queued_event(connection_)) {
