@@ -1,5 +1,6 @@
 #include "CountdownLabel.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -16,28 +17,23 @@ double digitCell(const QFontMetricsF& metrics) {
     return widest;
 }
 
-// Calls `run(text, x, cell)` for each run of digits (one at a time, `cell` wide) and of
-// other characters (`cell` 0), left to right from x = 0; answers the whole width.
+// Calls `run(text, cell)` for each run of digits (one at a time, `cell` wide) and of
+// other characters (`cell` 0), left to right.
 template <typename Run>
-double forEachRun(const QString& text, const QFontMetricsF& metrics, double cell, Run run) {
-    double x = 0;
+void forEachRun(const QString& text, double cell, Run run) {
     qsizetype start = 0;
     while (start < text.size()) {
         if (text.at(start).isDigit()) {
-            run(text.mid(start, 1), x, cell);
-            x += cell;
+            run(text.mid(start, 1), cell);
             ++start;
             continue;
         }
         qsizetype end = start;
         while (end < text.size() && !text.at(end).isDigit())
             ++end;
-        const QString part = text.mid(start, end - start);
-        run(part, x, 0.0);
-        x += metrics.horizontalAdvance(part);
+        run(text.mid(start, end - start), 0.0);
         start = end;
     }
-    return x;
 }
 
 } // namespace
@@ -48,8 +44,10 @@ CountdownLabel::CountdownLabel(QWidget* parent) : QLabel(parent) {
 
 QSize CountdownLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    const double width =
-        forEachRun(text(), metrics, digitCell(metrics), [](const QString&, double, double) {});
+    double width = 0;
+    forEachRun(text(), digitCell(metrics), [&](const QString& part, double cell) {
+        width += cell > 0 ? cell : metrics.horizontalAdvance(part);
+    });
     const QMargins margins = contentsMargins();
     return QSize(int(std::ceil(width)) + margins.left() + margins.right(),
                  int(std::ceil(metrics.height())) + margins.top() + margins.bottom());
@@ -60,14 +58,44 @@ void CountdownLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetricsF metrics(font());
+    if (cell_ == 0)
+        cell_ = digitCell(metrics);
     const QRectF area = contentsRect();
-    const double cell = digitCell(metrics);
-    const double width = forEachRun(text(), metrics, cell, [](const QString&, double, double) {});
-    const QPointF origin(area.left() + (area.width() - width) / 2,
-                         area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent());
-    forEachRun(text(), metrics, cell, [&](const QString& part, double x, double cell) {
-        // A digit sits in the middle of its cell.
-        const double inset = cell > 0 ? (cell - metrics.horizontalAdvance(part)) / 2 : 0;
-        painter.drawText(origin + QPointF(x + inset, 0), part);
+    double width = 0;
+    forEachRun(text(), cell_, [&](const QString& part, double cell) {
+        width += cell > 0 ? cell : piece(part).advance;
     });
+    const QPointF origin(area.left() + (area.width() - width) / 2,
+                         area.top() + (area.height() - metrics.height()) / 2);
+    double x = 0;
+    forEachRun(text(), cell_, [&](const QString& part, double cell) {
+        const Piece& drawn = piece(part);
+        // A digit sits in the middle of its cell.
+        const double inset = cell > 0 ? (cell - drawn.advance) / 2 : 0;
+        painter.drawStaticText(origin + QPointF(x + inset, 0), drawn.text);
+        x += cell > 0 ? cell : drawn.advance;
+    });
+}
+
+const CountdownLabel::Piece& CountdownLabel::piece(const QString& text) {
+    auto found = pieces_.constFind(text);
+    if (found != pieces_.constEnd())
+        return *found;
+    // Only a few pieces ever come: the words of a text that changes, the digits.
+    if (pieces_.size() > 64)
+        pieces_.clear();
+    Piece made;
+    made.text = QStaticText(text);
+    made.text.setTextFormat(Qt::PlainText);
+    made.text.prepare(QTransform(), font());
+    made.advance = QFontMetricsF(font()).horizontalAdvance(text);
+    return *pieces_.insert(text, made);
+}
+
+void CountdownLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        pieces_.clear();
+        cell_ = 0;
+    }
+    QLabel::changeEvent(event);
 }
