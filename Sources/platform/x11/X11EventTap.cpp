@@ -173,6 +173,35 @@ private:
     std::vector<std::pair<xcb_connection_t*, Answer>> answers_;
 };
 
+// Which keys are modifiers and which are media keys, by the first keysym of each
+// keycode in the current keyboard mapping.
+void loadKeyKinds(xcb_connection_t* connection) {
+    std::array<KeyKind, 256>& kinds = holders().keyKinds.emplace();
+    kinds.fill(KeyKind::ordinary);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto reply = own(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, first, count), nullptr));
+    if (!reply || reply->keysyms_per_keycode == 0)
+        return;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int perKeycode = reply->keysyms_per_keycode;
+    const int mapped = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / perKeycode;
+    for (int i = 0; i < mapped && first + i < int(kinds.size()); ++i) {
+        for (int level = 0; level < std::min(perKeycode, 2); ++level) {
+            const xcb_keysym_t sym = syms[i * perKeycode + level];
+            if (isModifierKeysym(sym))
+                kinds[first + i] = KeyKind::modifier;
+            else if (isMediaKeysym(sym))
+                kinds[first + i] = KeyKind::media;
+            else
+                continue;
+            break;
+        }
+    }
+}
+
 // XKB requests are refused until the connection has said which version it speaks.
 bool useXkb(xcb_connection_t* connection) {
     static PerConnection<bool> used;
@@ -675,34 +704,9 @@ public:
 
 private:
 
-    // Which keys are modifiers and which are media keys, by the first keysym of each
-    // keycode in the current keyboard mapping.
     void loadKeymap() {
-        std::array<KeyKind, 256>& kinds = holders().keyKinds.emplace();
-        kinds.fill(KeyKind::ordinary);
-        const xcb_setup_t* setup = xcb_get_setup(keys_);
-        const int first = setup->min_keycode;
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto reply = own(xcb_get_keyboard_mapping_reply(
-            keys_, xcb_get_keyboard_mapping(keys_, first, count), nullptr));
+        loadKeyKinds(keys_);
         keysRead();
-        if (!reply || reply->keysyms_per_keycode == 0)
-            return;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-        const int perKeycode = reply->keysyms_per_keycode;
-        const int mapped = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / perKeycode;
-        for (int i = 0; i < mapped && first + i < int(kinds.size()); ++i) {
-            for (int level = 0; level < std::min(perKeycode, 2); ++level) {
-                const xcb_keysym_t sym = syms[i * perKeycode + level];
-                if (isModifierKeysym(sym))
-                    kinds[first + i] = KeyKind::modifier;
-                else if (isMediaKeysym(sym))
-                    kinds[first + i] = KeyKind::media;
-                else
-                    continue;
-                break;
-            }
-        }
     }
 
     TappedEvent keyEvent(const xcb_key_press_event_t* key, bool press) const {
@@ -854,7 +858,11 @@ void prepareSystemEventTap() {
     if (isWaylandSession())
         return;
     if (const std::optional<Xcb::Display> display = Xcb::display()) {
-        if (KeyboardConnection* keyboard = KeyboardConnection::of(display->root))
+        xinputOpcode(display->connection);
+        if (KeyboardConnection* keyboard = KeyboardConnection::of(display->root)) {
             useXkb(keyboard->connection());
+            loadKeyKinds(keyboard->connection());
+            keyboard->drainSoon();
+        }
     }
 }
