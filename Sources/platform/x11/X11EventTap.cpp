@@ -263,8 +263,9 @@ std::uint32_t motionType(bool left, bool right, bool other) {
 class X11EventTap;
 
 // The process's own second connection to the X server, for the keyboard grab, read on
-// the main thread as its socket becomes readable. Opened by the first tap that grabs the
-// keyboard and kept while the application lives, so that later locks grab at once.
+// the main thread as its socket becomes readable. Opened once the app is up (or by the
+// first tap that grabs the keyboard) and kept while the application lives, so that a
+// lock grabs at once.
 class KeyboardConnection final : public QObject {
 public:
     // Nothing when a second connection to Qt's display cannot be made.
@@ -272,6 +273,9 @@ public:
         static QPointer<KeyboardConnection> shared;
         if (shared && !xcb_connection_has_error(shared->connection()))
             return shared;
+        // A broken connection is replaced only once no tap uses it any longer.
+        if (shared && !shared->taps_.empty())
+            return nullptr;
         delete shared.data();
         // DISPLAY names the server Qt connected to; a root of another number would mean
         // it does not.
