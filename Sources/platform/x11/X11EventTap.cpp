@@ -530,11 +530,7 @@ private:
         xcb_ungrab_keyboard(from, XCB_CURRENT_TIME);
         own(xcb_get_input_focus_reply(from, xcb_get_input_focus(from), nullptr));
         holders().keyboardOnQt = to == connection_;
-        own(xcb_grab_keyboard_reply(to,
-                                    xcb_grab_keyboard(to, 0, root_, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr));
-        keysRead();
+        grabKeyboard();
     }
 
     // Before one of our popups takes the keyboard on Qt's connection.
