@@ -212,11 +212,19 @@ bool useXkb(xcb_connection_t* connection) {
     });
 }
 
-std::optional<std::uint8_t> lockedModifiers(xcb_connection_t* connection) {
+// The locked modifiers are asked for and read apart, so that the question can travel with
+// the grab that follows it and both are answered in one round trip.
+std::optional<xcb_xkb_get_state_cookie_t> askLockedModifiers(xcb_connection_t* connection) {
     if (!useXkb(connection))
         return std::nullopt;
-    auto reply = own(xcb_xkb_get_state_reply(
-        connection, xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    return xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD);
+}
+
+std::optional<std::uint8_t> lockedModifiers(xcb_connection_t* connection,
+                                            std::optional<xcb_xkb_get_state_cookie_t> asked) {
+    if (!asked)
+        return std::nullopt;
+    auto reply = own(xcb_xkb_get_state_reply(connection, *asked, nullptr));
     if (!reply)
         return std::nullopt;
     return reply->lockedMods;
@@ -569,13 +577,22 @@ private:
     // failure nothing stays held.
     bool grabWaiting() {
         const QDeadlineTimer deadline(grabPatience);
-        if (grabsKeyboard_ && holders().keyboard == 0) {
-            holders().lockedModifiers = lockedModifiers(keys_);
-            keysRead();
+        const bool firstKeyboardHolder = grabsKeyboard_ && holders().keyboard == 0;
+        std::optional<xcb_xkb_get_state_cookie_t> modifiers;
+        if (firstKeyboardHolder) {
             // An open popup of ours holds the keyboard on Qt's connection already.
             holders().keyboardOnQt = keys_ != connection_ && ownPopupOpen();
+            // The modifiers as they were before the grab; their answer comes with the grab's.
+            modifiers = askLockedModifiers(keys_);
+            if (keyboardConnection() != keys_)
+                xcb_flush(keys_);
         }
-        if (grabsKeyboard_ && !grabWithin(deadline, &X11EventTap::grabKeyboard))
+        const bool keyboardHeld = !grabsKeyboard_ || grabWithin(deadline, &X11EventTap::grabKeyboard);
+        if (firstKeyboardHolder) {
+            holders().lockedModifiers = lockedModifiers(keys_, modifiers);
+            keysRead();
+        }
+        if (!keyboardHeld)
             return false;
         if (grabsPointer_ && !grabWithin(deadline, &X11EventTap::grabPointer)) {
             if (grabsKeyboard_ && holders().keyboard == 0) {

@@ -25,27 +25,36 @@ namespace {
 // Nobody types through a lock, so the server would count it as idle and blank the screens
 // under the card. A suspension belongs to the client that asked and is counted, so each
 // lock's resume undoes only its own, and a process that dies gives its suspension back.
-void suspendScreenSaver(bool suspend) {
+// The extension is asked for when a surface is made and its answer read when the windows
+// show, so that taking the input waits for no round trip of it.
+void askForScreenSaver() {
+    if (xcb_connection_t* c = Xcb::connection())
+        xcb_prefetch_extension_data(c, &xcb_screensaver_id);
+}
+
+bool suspendScreenSaver(bool suspend) {
     xcb_connection_t* c = Xcb::connection();
     if (!c)
-        return;
+        return false;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_screensaver_id);
     if (!extension || !extension->present)
-        return;
+        return false;
     xcb_screensaver_suspend(c, suspend ? 1 : 0);
     xcb_flush(c);
+    return true;
 }
 
 class X11LockSurface final : public LockSurface {
 public:
     X11LockSurface(EventTapFactory makeTap, std::shared_ptr<BlackoutPool> blackoutPool)
         : makeTap_(std::move(makeTap)), blackoutPool_(std::move(blackoutPool)) {
-        suspendScreenSaver(true);
+        askForScreenSaver();
     }
 
     ~X11LockSurface() override {
         hideWindows();
-        suspendScreenSaver(false);
+        if (screenSaverSuspended_)
+            suspendScreenSaver(false);
     }
 
     // The grab is the tap's: it outlives these windows as long as the tap lives.
@@ -66,6 +75,8 @@ public:
     }
 
     void show(QWidget* card, bool blackout, bool keepOnTop) override {
+        if (!screenSaverSuspended_)
+            screenSaverSuspended_ = suspendScreenSaver(true);
         card_ = card;
         blackout_ = blackout;
         if (blackout_)
@@ -135,6 +146,7 @@ private:
     const std::shared_ptr<BlackoutPool> blackoutPool_;
     std::vector<BlackoutWindow*> blackouts_;
     std::unique_ptr<StackingGuard> stackingGuard_;
+    bool screenSaverSuspended_ = false;
 };
 
 } // namespace
