@@ -6,6 +6,7 @@
 #include <QAccessibleActionInterface>
 #include <QFontInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QtTest>
 
 #include <cmath>
@@ -198,6 +199,33 @@ private slots:
         QCOMPARE(ones.copy(0, 0, prefix, ones.height()), zeros.copy(0, 0, prefix, zeros.height()));
         QCOMPARE(mixed.copy(0, 0, prefix, mixed.height()), zeros.copy(0, 0, prefix, zeros.height()));
         QVERIFY(ones != zeros);
+    }
+
+    // A new text that only changes digits repaints just their cells: after each change the
+    // window holds what a whole paint of the new text draws, stale digits nowhere. Changes
+    // of the length or of the words go through the whole repaint.
+    void countdown_windowHoldsTheWholeTextAfterEachChange() {
+        QFont proportional(QStringLiteral("Cantarell"));
+        proportional.setPixelSize(13);
+        CountdownLabel label;
+        label.setFont(proportional);
+        label.setPalette(QPalette(Qt::black, Qt::white));
+        label.setText(QStringLiteral("Unlocks by itself in 10:00"));
+        label.setFixedSize(label.sizeHint() + QSize(40, 4));
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        const auto held = [&] {
+            return label.screen()->grabWindow(label.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto drawn = [&] { return label.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        QTRY_COMPARE(held(), drawn());
+        for (const char* text : {"Unlocks by itself in 9:59", "Unlocks by itself in 9:58", "Unlocks by itself in 9:50",
+                                 "Unlocks by itself in 8:49", "Unlocks by itself in 1:11", "Unlocks by itself in 0:00",
+                                 "Ends by itself in 0:00", "Ends by itself in 4:07"}) {
+            label.setText(QString::fromLatin1(text));
+            QCOMPARE(label.text(), QString::fromLatin1(text));
+            QTRY_VERIFY2(held() == drawn(), text);
+        }
     }
 };
 

@@ -53,6 +53,39 @@ QSize CountdownLabel::sizeHint() const {
                  int(std::ceil(metrics.height())) + margins.top() + margins.bottom());
 }
 
+void CountdownLabel::setText(const QString& text) {
+    if (text == this->text())
+        return;
+    const std::optional<QRect> digits = changedDigits(text);
+    if (!digits || !isVisible() || !updatesEnabled()) {
+        QLabel::setText(text);
+        return;
+    }
+    // QLabel would repaint all of itself. Painted now rather than at the next turn of the
+    // event loop: nothing else is waiting to be painted with it, once a second.
+    setAttribute(Qt::WA_UpdatesDisabled);
+    QLabel::setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    repaint(*digits);
+}
+
+std::optional<QRect> CountdownLabel::changedDigits(const QString& text) const {
+    // Every digit has the same cell, so one digit in place of another moves nothing else.
+    if (painted_ != this->text() || text.size() != painted_.size() || cell_ == 0)
+        return std::nullopt;
+    QRectF changed;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == painted_.at(i))
+            continue;
+        if (!text.at(i).isDigit() || !painted_.at(i).isDigit())
+            return std::nullopt;
+        changed |= QRectF(lefts_[size_t(i)], 0, cell_, height());
+    }
+    // A glyph's ink may reach a little past its cell.
+    constexpr int overhang = 2;
+    return changed.toAlignedRect().adjusted(-overhang, 0, overhang, 0);
+}
+
 void CountdownLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
@@ -68,8 +101,11 @@ void CountdownLabel::paintEvent(QPaintEvent*) {
     const QPointF origin(area.left() + (area.width() - width) / 2,
                          area.top() + (area.height() - metrics.height()) / 2);
     double x = 0;
-    forEachRun(text(), cell_, [&](const QString& part, double cell) {
+    painted_ = text();
+    lefts_.clear();
+    forEachRun(painted_, cell_, [&](const QString& part, double cell) {
         const Piece& drawn = piece(part);
+        lefts_.insert(lefts_.end(), size_t(part.size()), origin.x() + x);
         // A digit sits in the middle of its cell.
         const double inset = cell > 0 ? (cell - drawn.advance) / 2 : 0;
         painter.drawStaticText(origin + QPointF(x + inset, 0), drawn.text);
@@ -96,6 +132,7 @@ void CountdownLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         pieces_.clear();
         cell_ = 0;
+        painted_.clear();
     }
     QLabel::changeEvent(event);
 }

@@ -94,10 +94,10 @@ LockController::LockController(Services services)
     for (QTimer* timer : {timer_, countdownTimer_, endTimer_, heartbeat_}) {
         connect(timer, &QTimer::timeout, this, [this, timer] {
             assertMainThread();
-            tick(timer != timer_);
-            // After the countdown's new text: the check leaves with its repaint.
+            // Before the countdown's new text: the check leaves with its repaint.
             if (timer == countdownTimer_)
                 blocker_.recheck();
+            tick(timer != timer_);
         });
     }
 
