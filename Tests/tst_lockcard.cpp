@@ -217,7 +217,15 @@ private slots:
         const auto held = [&] {
             return label.screen()->grabWindow(label.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         };
-        const auto drawn = [&] { return label.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        // A label of its own draws each text from scratch.
+        const auto drawn = [&] {
+            CountdownLabel fresh;
+            fresh.setFont(label.font());
+            fresh.setPalette(label.palette());
+            fresh.setFixedSize(label.size());
+            fresh.setText(label.text());
+            return fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
         QTRY_COMPARE(held(), drawn());
         for (const char* text : {"Unlocks by itself in 9:59", "Unlocks by itself in 9:58", "Unlocks by itself in 9:50",
                                  "Unlocks by itself in 8:49", "Unlocks by itself in 1:11", "Unlocks by itself in 0:00",

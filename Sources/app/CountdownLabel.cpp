@@ -2,12 +2,16 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A glyph's ink may reach a little past its run.
+constexpr int overhang = 2;
 
 // The widest digit of the font: the width of every digit's cell.
 double digitCell(const QFontMetricsF& metrics) {
@@ -56,8 +60,9 @@ QSize CountdownLabel::sizeHint() const {
 void CountdownLabel::setText(const QString& text) {
     if (text == this->text())
         return;
-    const std::optional<QRect> digits = changedDigits(text);
-    if (!digits || !isVisible() || !updatesEnabled()) {
+    const std::optional<QRect> digits =
+        isVisible() && updatesEnabled() ? replaceDigits(text) : std::nullopt;
+    if (!digits) {
         QLabel::setText(text);
         return;
     }
@@ -69,48 +74,67 @@ void CountdownLabel::setText(const QString& text) {
     repaint(*digits);
 }
 
-std::optional<QRect> CountdownLabel::changedDigits(const QString& text) const {
+std::optional<QRect> CountdownLabel::replaceDigits(const QString& text) {
     // Every digit has the same cell, so one digit in place of another moves nothing else.
-    if (painted_ != this->text() || text.size() != painted_.size() || cell_ == 0)
+    if (!laidOut() || text.size() != laidOut_.size())
         return std::nullopt;
-    QRectF changed;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == painted_.at(i))
-            continue;
-        if (!text.at(i).isDigit() || !painted_.at(i).isDigit())
+        if (text.at(i) != laidOut_.at(i) && !(text.at(i).isDigit() && laidOut_.at(i).isDigit()))
             return std::nullopt;
-        changed |= QRectF(lefts_[size_t(i)], 0, cell_, height());
     }
-    // A glyph's ink may reach a little past its cell.
-    constexpr int overhang = 2;
+    QRectF changed;
+    for (Run& run : runs_) {
+        if (!run.digit || text.at(run.start) == laidOut_.at(run.start))
+            continue;
+        const Piece& digit = piece(text.mid(run.start, 1));
+        run.text = digit.text;
+        run.at.setX(run.left + (cell_ - digit.advance) / 2);
+        changed |= QRectF(run.left, 0, run.width, height());
+    }
+    laidOut_ = text;
     return changed.toAlignedRect().adjusted(-overhang, 0, overhang, 0);
 }
 
-void CountdownLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(palette().color(QPalette::WindowText));
+void CountdownLabel::layOut() {
     const QFontMetricsF metrics(font());
     if (cell_ == 0)
         cell_ = digitCell(metrics);
-    const QRectF area = contentsRect();
-    double width = 0;
-    forEachRun(text(), cell_, [&](const QString& part, double cell) {
-        width += cell > 0 ? cell : piece(part).advance;
-    });
-    const QPointF origin(area.left() + (area.width() - width) / 2,
-                         area.top() + (area.height() - metrics.height()) / 2);
+    laidOut_ = text();
+    laidOutIn_ = contentsRect();
+    runs_.clear();
     double x = 0;
-    painted_ = text();
-    lefts_.clear();
-    forEachRun(painted_, cell_, [&](const QString& part, double cell) {
+    forEachRun(laidOut_, cell_, [&](const QString& part, double cell) {
         const Piece& drawn = piece(part);
-        lefts_.insert(lefts_.end(), size_t(part.size()), origin.x() + x);
-        // A digit sits in the middle of its cell.
-        const double inset = cell > 0 ? (cell - drawn.advance) / 2 : 0;
-        painter.drawStaticText(origin + QPointF(x + inset, 0), drawn.text);
-        x += cell > 0 ? cell : drawn.advance;
+        Run run;
+        run.start = runs_.empty() ? 0 : runs_.back().start + runs_.back().length;
+        run.length = part.size();
+        run.digit = cell > 0;
+        run.left = x;
+        run.width = run.digit ? cell : drawn.advance;
+        run.at = QPointF(x + (run.digit ? (cell - drawn.advance) / 2 : 0), 0);
+        run.text = drawn.text;
+        runs_.push_back(run);
+        x += run.width;
     });
+    const QPointF origin(laidOutIn_.left() + (laidOutIn_.width() - x) / 2,
+                         laidOutIn_.top() + (laidOutIn_.height() - metrics.height()) / 2);
+    for (Run& run : runs_) {
+        run.left += origin.x();
+        run.at += origin;
+    }
+}
+
+void CountdownLabel::paintEvent(QPaintEvent* event) {
+    if (!laidOut())
+        layOut();
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect dirty = event->rect().adjusted(-overhang, 0, overhang, 0);
+    for (const Run& run : runs_) {
+        if (run.left < dirty.right() + 1 && run.left + run.width > dirty.left())
+            painter.drawStaticText(run.at, run.text);
+    }
 }
 
 const CountdownLabel::Piece& CountdownLabel::piece(const QString& text) {
@@ -132,7 +156,7 @@ void CountdownLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         pieces_.clear();
         cell_ = 0;
-        painted_.clear();
+        laidOut_.clear();
     }
     QLabel::changeEvent(event);
 }

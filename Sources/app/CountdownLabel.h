@@ -29,22 +29,37 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // A piece of text laid out once: the countdown repaints every second with the same
-    // few pieces (the words, each digit, the colon).
+    // A piece of text shaped once: the countdown repaints every second with the same few
+    // pieces (the words, each digit, the colon).
     struct Piece {
         QStaticText text;
         double advance = 0;
     };
+    // A run of the text where it is drawn: one digit in its cell, or the characters
+    // between digits.
+    struct Run {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        bool digit = false;
+        double left = 0;
+        double width = 0;
+        // Where the piece is drawn: a digit sits in the middle of its cell.
+        QPointF at;
+        QStaticText text;
+    };
+
     const Piece& piece(const QString& text);
-    // The area of the digits that differ between what was painted last and `text`;
-    // nothing when anything else differs.
-    std::optional<QRect> changedDigits(const QString& text) const;
+    void layOut();
+    bool laidOut() const { return laidOut_ == text() && laidOutIn_ == contentsRect(); }
+    // Puts the digits of `text` in place of those laid out, when nothing else differs;
+    // the area that changed, or nothing.
+    std::optional<QRect> replaceDigits(const QString& text);
 
     QHash<QString, Piece> pieces_;
-    // The widest digit, for the font the pieces were laid out in; 0 until then.
+    // The widest digit, for the font the pieces were shaped in; 0 until then.
     double cell_ = 0;
-    // The text of the last paint, and where each of its characters was drawn from: for a
-    // digit the left of its cell, for another character the left of its run.
-    QString painted_;
-    std::vector<double> lefts_;
+    // The runs of `laidOut_`, centred in `laidOutIn_`.
+    std::vector<Run> runs_;
+    QString laidOut_;
+    QRect laidOutIn_;
 };
