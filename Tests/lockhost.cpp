@@ -57,7 +57,7 @@ QString state(const LockController& lock) {
         blackouts.append(rect(cover.frame));
     const LockCard* card = lock.card();
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
-                          "blackouts=%8 guardian=%9 waiting=%10 countdown=%11")
+                          "blackouts=%8 guardian=%9 waiting=%10 clock=%11 countdown=%12")
         .arg(lock.isLocked() ? 1 : 0)
         .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
         .arg(lock.keysCaught())
@@ -68,6 +68,7 @@ QString state(const LockController& lock) {
         .arg(blackouts.join(QLatin1Char(';')))
         .arg(lock.guardian().pid())
         .arg(lock.awaitedMode() ? 1 : 0)
+        .arg(card ? globalRect(card->countdown) : QString())
         .arg(card ? card->countdown->text() : QString());
 }
 

@@ -103,6 +103,12 @@ private slots:
             QVERIFY(isBlack(shot, QPoint(2400, 700)));
             QVERIFY(isBlack(shot, witness.center()));
             QVERIFY(!isBlack(shot, card.topLeft() + QPoint(20, 140)));
+
+            // The card's countdown moves on with the seconds.
+            const QRect clock = LockHost::field(state, QStringLiteral("clock"));
+            QVERIFY(card.contains(clock));
+            const QImage before = WaylandInput::screenshot().copy(clock);
+            QTRY_VERIFY_WITH_TIMEOUT(WaylandInput::screenshot().copy(clock) != before, WaylandInput::deadline);
         }
 
         // "Add a minute" where the card shows it.
