@@ -102,18 +102,19 @@ void CountdownLabel::layOut() {
     laidOut_ = text();
     laidOutIn_ = contentsRect();
     runs_.clear();
+    qsizetype start = 0;
     double x = 0;
     forEachRun(laidOut_, cell_, [&](const QString& part, double cell) {
         const Piece& drawn = piece(part);
         Run run;
-        run.start = runs_.empty() ? 0 : runs_.back().start + runs_.back().length;
-        run.length = part.size();
+        run.start = start;
         run.digit = cell > 0;
         run.left = x;
         run.width = run.digit ? cell : drawn.advance;
         run.at = QPointF(x + (run.digit ? (cell - drawn.advance) / 2 : 0), 0);
         run.text = drawn.text;
         runs_.push_back(run);
+        start += part.size();
         x += run.width;
     });
     const QPointF origin(laidOutIn_.left() + (laidOutIn_.width() - x) / 2,

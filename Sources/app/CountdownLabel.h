@@ -39,7 +39,6 @@ private:
     // between digits.
     struct Run {
         qsizetype start = 0;
-        qsizetype length = 0;
         bool digit = false;
         double left = 0;
         double width = 0;
