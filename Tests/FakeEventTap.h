@@ -20,12 +20,17 @@ public:
         std::uint64_t mask = 0;
         bool enabled = true;
         bool removed = false;
+        // How many other taps were live when this one was made.
+        int liveWhenMade = 0;
         EventTap::Callback callback;
     };
 
     // While true, the factory refuses to create a tap, as the system does without the
     // permission to block input.
     bool refuses = false;
+    // While true, a live tap changes its mask in place when asked (EventTap::setMask), as
+    // a compositor's covers do; otherwise it cannot, as an X11 grab cannot.
+    bool changesInPlace = false;
 
     // Whether a key is down on the keyboard, as every tap reports it.
     void setKeysDown(bool down) { *keysDown_ = down; }
@@ -37,9 +42,10 @@ public:
                 return nullptr;
             auto tap = std::make_shared<Tap>();
             tap->mask = mask;
+            tap->liveWhenMade = liveCount();
             tap->callback = std::move(callback);
             taps_.push_back(tap);
-            return std::make_unique<Handle>(tap, keysDown_);
+            return std::make_unique<Handle>(tap, keysDown_, this);
         };
     }
 
@@ -99,16 +105,23 @@ public:
 private:
     class Handle : public EventTap {
     public:
-        Handle(std::shared_ptr<Tap> tap, std::shared_ptr<const bool> keysDown)
-            : tap_(std::move(tap)), keysDown_(std::move(keysDown)) {}
+        Handle(std::shared_ptr<Tap> tap, std::shared_ptr<const bool> keysDown, const FakeEventTaps* taps)
+            : tap_(std::move(tap)), keysDown_(std::move(keysDown)), taps_(taps) {}
         ~Handle() override { tap_->removed = true; }
         void setEnabled(bool enabled) override { tap_->enabled = enabled; }
         bool isEnabled() const override { return tap_->enabled; }
         bool keysDown() const override { return *keysDown_; }
+        bool setMask(std::uint64_t mask) override {
+            if (!taps_->changesInPlace)
+                return false;
+            tap_->mask = mask;
+            return true;
+        }
 
     private:
         std::shared_ptr<Tap> tap_;
         std::shared_ptr<const bool> keysDown_;
+        const FakeEventTaps* taps_;
     };
 
     std::vector<std::shared_ptr<Tap>> taps_;

@@ -9,6 +9,9 @@
 // Reads one command per line on standard input:
 //   lock <keyboard|keyboardAndTrackpad|screen>    finish <reason>    add    state
 //   caught (answers "caught <the card's caught line>")    trusted    quit
+//   hint (answers "hint <the card's hint line>")
+//   notice (answers "notice <headline>|<hint>" of the notice shown, or "notice " without)
+//   skip <seconds> (the lock's clock jumps ahead, as after a suspend)
 // and writes on standard output "ready <pid>" once, "changed locked=<0|1>" after each
 // start and end of a lock, "waiting <mode>" when a lock waits for the desktop's
 // permission, "refused <mode>" when the desktop refused it (the app's permission state is
@@ -17,8 +20,10 @@
 //   state locked=1 mode=screen keys=3 countdown=Unlocks by itself in 1:58
 //         card=x,y,w,h unlock=x,y,w,h add=x,y,w,h blackouts=x,y,w,h;x,y,w,h guardian=<pid>
 //         waiting=<1 while a lock waits for the desktop's permission>
+//         phase=<idle|asking|held|releasing>
 // (rectangles in global coordinates; the countdown runs to the end of the line).
-// End of input quits, finishing a running lock as the app does when it quits.
+// End of input, SIGTERM, SIGINT and SIGHUP quit, finishing a running lock as the app does
+// when it quits.
 
 #include "AppSettings.h"
 #include "FakeEventTap.h"
@@ -26,6 +31,8 @@
 #include "CountdownLabel.h"
 #include "LockCard.h"
 #include "LockController.h"
+#include "LockNotice.h"
+#include "QuitSignals.h"
 #include "TrustCheck.h"
 
 #include <QApplication>
@@ -56,8 +63,9 @@ QString state(const LockController& lock) {
     for (const LockSurface::Cover& cover : lock.covers())
         blackouts.append(rect(cover.frame));
     const LockCard* card = lock.card();
+    static const char* const phases[] = {"idle", "asking", "held", "releasing"};
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
-                          "blackouts=%8 guardian=%9 waiting=%10 clock=%11 countdown=%12")
+                          "blackouts=%8 guardian=%9 waiting=%10 phase=%11 clock=%12 countdown=%13")
         .arg(lock.isLocked() ? 1 : 0)
         .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
         .arg(lock.keysCaught())
@@ -66,8 +74,9 @@ QString state(const LockController& lock) {
         .arg(card ? globalRect(card->unlockButton) : QString())
         .arg(card ? globalRect(card->addTimeButton) : QString())
         .arg(blackouts.join(QLatin1Char(';')))
-        .arg(lock.guardian().pid())
+        .arg(lock.guardianPid())
         .arg(lock.awaitedMode() ? 1 : 0)
+        .arg(QLatin1String(phases[int(lock.phase())]))
         .arg(card ? globalRect(card->countdown) : QString())
         .arg(card ? card->countdown->text() : QString());
 }
@@ -81,10 +90,13 @@ int main(int argc, char* argv[]) {
     const QStringList args = QApplication::arguments();
 
     LockController::Services services;
+    double skipped = 0;
+    services.clock = [&skipped] { return bootTimeNow() + skipped; };
     if (args.contains(QStringLiteral("--fake-tap"))) {
         services.makeTap = FakeEventTaps::inert();
     }
-    services.guarded = !args.contains(QStringLiteral("--unguarded"));
+    if (args.contains(QStringLiteral("--unguarded")))
+        services.guardian = nullptr;
     LockController lock(std::move(services));
     lock.onChange = [&lock] {
         say(QStringLiteral("changed locked=%1").arg(lock.isLocked() ? 1 : 0));
@@ -93,6 +105,9 @@ int main(int argc, char* argv[]) {
         noteLockRefused();
         say(QStringLiteral("refused ") + QString::fromUtf8(mode.rawValue().data()));
     };
+
+    quitOnTerminationSignals();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &lock, [&lock] { lock.finish("unlocked"); });
 
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
@@ -123,6 +138,16 @@ int main(int argc, char* argv[]) {
                 lock.finish(argument.toStdString());
             } else if (command == QLatin1String("add")) {
                 lock.addMinute();
+            } else if (command == QLatin1String("skip")) {
+                skipped += argument.toDouble();
+            } else if (command == QLatin1String("hint")) {
+                say(QStringLiteral("hint ") + (lock.card() ? lock.card()->hint->text() : QString()));
+            } else if (command == QLatin1String("notice")) {
+                const LockNotice* notice = lock.notice();
+                say(QStringLiteral("notice ")
+                    + (notice && notice->isVisible()
+                           ? notice->headline->text() + QLatin1Char('|') + notice->hint->text()
+                           : QString()));
             } else if (command == QLatin1String("caught")) {
                 say(QStringLiteral("caught ") + (lock.card() ? lock.card()->caught->text() : QString()));
             } else if (command == QLatin1String("state")) {

@@ -58,7 +58,7 @@ class TestAppDelegate : public QObject {
             s.makeLockController = [this] {
                 LockController::Services services;
                 services.makeTap = taps.factory();
-                services.guarded = false;
+                services.guardian = nullptr;
                 return std::make_unique<LockController>(services);
             };
             s.makeUpdateController = [] { return std::make_unique<UpdateController>(); };

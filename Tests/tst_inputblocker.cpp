@@ -220,95 +220,82 @@ private slots:
         QCOMPARE(recorder.blockedKeys, 1);
     }
 
-    void startWhileRunning_newTapHoldsBeforeTheOldGoes() {
+    // A tap that can change in place is changed; one that cannot is replaced, the new one
+    // holding before the old one goes.
+    void startWhileRunning_changesInPlaceOrHandsOver_data() {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("changed in place") << true;
+        QTest::newRow("handed over") << false;
+    }
+    void startWhileRunning_changesInPlaceOrHandsOver() {
+        QFETCH(bool, inPlace);
         FakeEventTaps taps;
+        taps.changesInPlace = inPlace;
         InputBlocker blocker(taps.factory());
         QVERIFY(blocker.start(LockMode::screen));
-        bool handedOver = false;
-        QVERIFY(blocker.start(LockMode::keyboard, [&] {
-            handedOver = taps.created().size() == 2 && taps.created()[0]->removed
-                         && !taps.created()[1]->removed;
-        }));
-        QVERIFY(handedOver);
+        blocker.holdRect = holdArea;
+        QVERIFY(blocker.start(LockMode::keyboard));
+        QCOMPARE(taps.created().size(), std::size_t(inPlace ? 1 : 2));
         QCOMPARE(taps.liveCount(), 1);
+        if (!inPlace)
+            QCOMPARE(taps.created()[1]->liveWhenMade, 1);
+        QCOMPARE(taps.live()->mask, InputBlocker::eventMask(LockMode::keyboard));
         QCOMPARE(blocker.mode(), std::optional<LockMode>(LockMode::keyboard));
+        QVERIFY(!blocker.holdRect);
+        QCOMPARE(taps.send(1, inHold), notTapped);
     }
 
-    void stopWhenKeysUp_keepsSwallowingUntilKeysAreUpForTwoSecondsAtMost_data() {
-        QTest::addColumn<bool>("keyDown");
-        QTest::addColumn<int>("releaseAfter"); // ms; -1: the key stays down
-        QTest::addColumn<int>("stopsAfterAtLeast");
-        QTest::newRow("no key down: at once") << false << -1 << 0;
-        QTest::newRow("a key let go after 300 ms") << true << 300 << 300;
-        QTest::newRow("a key that stays down: after 2 s") << true << -1 << 2000;
-    }
-    void stopWhenKeysUp_keepsSwallowingUntilKeysAreUpForTwoSecondsAtMost() {
-        QFETCH(bool, keyDown);
-        QFETCH(int, releaseAfter);
-        QFETCH(int, stopsAfterAtLeast);
+    // A lock that has ended with a key still down: the tap goes on swallowing, but counts
+    // nothing and starts no hold, until it is stopped.
+    void endLock_keepsSwallowingWithoutCountingUntilStopped() {
         FakeEventTaps taps;
         InputBlocker blocker(taps.factory());
         Recorder recorder;
         recorder.attach(blocker);
         QVERIFY(blocker.start(LockMode::screen));
         blocker.holdRect = holdArea;
-        taps.setKeysDown(keyDown);
-        int stopped = 0;
-        QElapsedTimer clock;
-        clock.start();
-        blocker.stopWhenKeysUp([&] { ++stopped; });
+        blocker.passThroughRects = {passArea};
+        taps.setKeysDown(true);
 
-        QCOMPARE(taps.created()[0]->removed, !keyDown);
-        QCOMPARE(blocker.waitsForKeysUp(), keyDown);
+        blocker.endLock();
+        QVERIFY(blocker.isRunning());
+        QVERIFY(blocker.keysDown());
         QVERIFY(!blocker.mode());
-        if (keyDown) {
-            // Still swallowed, yet the lock is over: nothing counted, no hold started.
-            QCOMPARE(taps.send(10), swallow);
-            QCOMPARE(taps.send(11), swallow);
-            QCOMPARE(taps.send(1, inHold), swallow);
-            QCOMPARE(recorder.blockedKeys, 0);
-            QCOMPARE(recorder.holds, QList<bool>{});
-            QCOMPARE(stopped, 0);
-        }
-        if (releaseAfter >= 0)
-            QTimer::singleShot(releaseAfter, [&] { taps.setKeysDown(false); });
-        QTRY_VERIFY_WITH_TIMEOUT(taps.created()[0]->removed, 4000);
-        const qint64 stoppedAfter = clock.elapsed();
-        QVERIFY2(stoppedAfter >= stopsAfterAtLeast, qPrintable(QString::number(stoppedAfter)));
-        QVERIFY(!blocker.waitsForKeysUp());
-        QCOMPARE(stopped, 1);
+        QCOMPARE(taps.send(10), swallow);
+        QCOMPARE(taps.send(11), swallow);
+        QCOMPARE(taps.send(1, inHold), swallow);
+        QCOMPARE(taps.send(1, inPass), swallow);
+        QCOMPARE(recorder.blockedKeys, 0);
+        QCOMPARE(recorder.holds, QList<bool>{});
+
+        taps.setKeysDown(false);
+        QVERIFY(!blocker.keysDown());
+        blocker.stop();
+        QVERIFY(!blocker.isRunning());
         QCOMPARE(taps.send(10), notTapped);
     }
 
-    void startWhileWaitingForKeys_takesOverWithoutTheStopCallback() {
+    // A new tap the system refuses leaves the installed one as it was: its mode, its hit
+    // areas, its blocking. Without one, the blocker stays stopped.
+    void refusedTap_keepsTheInstalledOneAsItWas() {
         FakeEventTaps taps;
         InputBlocker blocker(taps.factory());
+        Recorder recorder;
+        recorder.attach(blocker);
         QVERIFY(blocker.start(LockMode::keyboard));
-        taps.setKeysDown(true);
-        int stopped = 0;
-        blocker.stopWhenKeysUp([&] { ++stopped; });
-        QVERIFY(blocker.start(LockMode::screen));
-        QVERIFY(!blocker.waitsForKeysUp());
-        QCOMPARE(taps.liveCount(), 1);
-        QCOMPARE(blocker.mode(), std::optional<LockMode>(LockMode::screen));
-        QTest::qWait(100);
-        QCOMPARE(taps.liveCount(), 1);
-        QCOMPARE(stopped, 0);
-    }
-
-    void refusedTap_leavesTheBlockerStopped() {
-        FakeEventTaps taps;
-        InputBlocker blocker(taps.factory());
-        QVERIFY(blocker.start(LockMode::keyboard));
+        blocker.holdRect = holdArea;
         taps.refuses = true;
         QVERIFY(!blocker.start(LockMode::screen));
-        QCOMPARE(taps.liveCount(), 0);
-        QVERIFY(!blocker.mode());
-        QCOMPARE(taps.send(10), notTapped);
+        QCOMPARE(taps.liveCount(), 1);
+        QCOMPARE(blocker.mode(), std::optional<LockMode>(LockMode::keyboard));
+        QCOMPARE(blocker.holdRect, std::optional<QRectF>(holdArea));
+        QCOMPARE(taps.send(10), swallow);
+        QCOMPARE(recorder.blockedKeys, 1);
 
         InputBlocker withoutTaps{EventTapFactory()};
         QVERIFY(!withoutTaps.start(LockMode::keyboard));
         QVERIFY(!withoutTaps.mode());
+        QVERIFY(!withoutTaps.isRunning());
     }
 
     void stop_removesTheTapAndResetsEverythingButTheCallbacks() {
@@ -397,9 +384,10 @@ private slots:
             QVERIFY2(stamp.match(line).hasMatch(), qPrintable(line));
             line.remove(stamp);
         }
-        QCOMPARE(lines, (QStringList{"blocking input: keyboard", "input unblocked",
-                                     "blocking input: screen", "input unblocked",
-                                     "blocking input: keyboardAndTrackpad", "input unblocked"}));
+        // A tap handed over to the next is not unblocked in between.
+        QCOMPARE(lines, (QStringList{"blocking input: keyboard", "blocking input: screen",
+                                     "input unblocked", "blocking input: keyboardAndTrackpad",
+                                     "input unblocked"}));
     }
 };
 

@@ -4,8 +4,9 @@
 #include "CountdownLabel.h"
 #include "LockCard.h"
 #include "LockController.h"
-#include "LockLostNotice.h"
+#include "LockNotice.h"
 #include "LockSurfaceBackends.h"
+#include "FakeDesktop.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -68,18 +69,26 @@ class TestLockController : public QObject {
         QTemporaryFile file_;
     };
 
-    // A surface whose input waits for the desktop's answer, as on GNOME before the user
-    // allowed the shortcuts; everything else is the X11 surface's.
-    class AskingSurface final : public LockSurface {
+    // The X11 surface, which forgets itself in the rig when it goes, and whose input may
+    // wait for the desktop's answer, as on GNOME before the user allowed the shortcuts.
+    class RigSurface final : public LockSurface {
     public:
-        explicit AskingSurface(std::unique_ptr<LockSurface> inner) : inner_(std::move(inner)) {}
+        RigSurface(std::unique_ptr<LockSurface> inner, bool asks, LockSurface*& known)
+            : inner_(std::move(inner)), asks_(asks), known_(known) {
+            known_ = this;
+        }
+        ~RigSurface() override {
+            if (known_ == this)
+                known_ = nullptr;
+        }
         std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
             return inner_->holdInput(mask, std::move(judge));
         }
-        bool awaitsPermission() const override { return true; }
+        bool awaitsPermission() const override { return asks_; }
         void show(QWidget* card, bool blackout, bool keepOnTop) override {
             inner_->show(card, blackout, keepOnTop);
         }
+        bool showPassive(QWidget* panel, const QRect& frame) override { return inner_->showPassive(panel, frame); }
         void placeCard(const QRect& frame) override { inner_->placeCard(frame); }
         void raiseCard() override { inner_->raiseCard(); }
         void coverNewScreens() override { inner_->coverNewScreens(); }
@@ -88,6 +97,8 @@ class TestLockController : public QObject {
 
     private:
         std::unique_ptr<LockSurface> inner_;
+        bool asks_;
+        LockSurface*& known_;
     };
 
     struct Rig {
@@ -111,15 +122,11 @@ class TestLockController : public QObject {
             services.makeSurface = [this]() -> std::unique_ptr<LockSurface> {
                 if (noSurface)
                     return nullptr;
-                std::unique_ptr<LockSurface> made = createX11LockSurface(taps.factory());
-                if (asks)
-                    made = std::make_unique<AskingSurface>(std::move(made));
-                surface = made.get();
-                return made;
+                return std::make_unique<RigSurface>(createX11LockSurface(taps.factory()), asks, surface);
             };
-            services.guarded = false;
+            services.guardian = nullptr;
             // The session's own buses stay out of it.
-            services.inhibitsSession = false;
+            services.holdSession = nullptr;
             controller = std::make_unique<LockController>(std::move(services));
             controller->canStart = [this](LockMode) {
                 ++asked;
@@ -166,14 +173,15 @@ class TestLockController : public QObject {
             } else if (step == QLatin1String("unlock")) {
                 controller->card()->unlockButton->accessibilityPerformPress();
             } else if (step == QLatin1String("lost")) {
-                QVERIFY(surface && surface->onLost);
-                surface->onLost();
+                // Too late for a surface already let go: it hears nothing any more.
+                if (surface && surface->onLost)
+                    surface->onLost();
                 QCoreApplication::processEvents();
             } else if (step == QLatin1String("asks")) {
                 asks = true;
             } else if (step == QLatin1String("allowed")) {
-                QVERIFY(surface && surface->onHeld);
-                surface->onHeld();
+                if (surface && surface->onHeld)
+                    surface->onHeld();
                 QCoreApplication::processEvents();
             } else {
                 QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
@@ -221,28 +229,37 @@ private slots:
             << 1 << 1 << "screen" << "Unlocks by itself in 1:50" << 1;
         QTest::newRow("switching mode ends the old lock and starts fresh")
             << script("lock:screen +10 tick lock:keyboard")
-            << QStringList{"blocking input: screen", "input unblocked",
-                           "lock finished: switching mode", "blocking input: keyboard"}
+            << QStringList{"blocking input: screen", "blocking input: keyboard",
+                           "lock finished: switching mode"}
             << 2 << 3 << "keyboard" << "Unlocks by itself in 2:00" << 0;
         QTest::newRow("a refused switch still ends the old lock")
             << script("lock:screen refuse lock:keyboard")
             << QStringList{"blocking input: screen", "input unblocked",
                            "lock finished: switching mode"}
             << 2 << 2 << none << none << 0;
-        QTest::newRow("a switch without a new surface ends the old lock and its tap")
+        QTest::newRow("a switch keeps the surface: it needs no new one")
             << script("lock:screen noSurface lock:keyboard")
-            << QStringList{"blocking input: screen", "input unblocked",
-                           "lock finished: switching mode", "event tap could not be created"}
-            << 3 << 2 << none << none << 0;
-        QTest::newRow("a switch whose tap is refused ends the old lock")
-            << script("lock:screen tapRefuses lock:keyboard")
-            << QStringList{"blocking input: screen", "input unblocked",
-                           "lock finished: switching mode", "event tap could not be created"}
-            << 3 << 2 << none << none << 0;
+            << QStringList{"blocking input: screen", "blocking input: keyboard",
+                           "lock finished: switching mode"}
+            << 2 << 3 << "keyboard" << "Unlocks by itself in 2:00" << 0;
+        QTest::newRow("a switch whose tap is refused keeps the old lock")
+            << script("lock:screen +10 tick tapRefuses lock:keyboard")
+            << QStringList{"blocking input: screen", "event tap could not be created",
+                           "lock not switched: the session holds no input for us"}
+            << 3 << 1 << "screen" << "Unlocks by itself in 1:50" << 1;
         QTest::newRow("a refused lock does nothing")
             << script("refuse lock:keyboard") << QStringList{} << 1 << 0 << none << none << 0;
-        QTest::newRow("a failed tap start asks twice and shows nothing")
-            << script("tapRefuses lock:screen") << QStringList{"event tap could not be created"}
+        QTest::newRow("a failed tap start asks twice and locks nothing")
+            << script("tapRefuses lock:screen")
+            << QStringList{"event tap could not be created",
+                           "lock not started: the session holds no input for us",
+                           "notice: Nothing is locked: Your desktop did not let Tidymote hold the keyboard."}
+            << 2 << 0 << none << none << 0;
+        QTest::newRow("no surface at all locks nothing")
+            << script("noSurface lock:keyboard")
+            << QStringList{"event tap could not be created",
+                           "lock not started: the session holds no input for us",
+                           "notice: Nothing is locked: Your desktop did not let Tidymote hold the keyboard."}
             << 2 << 0 << none << none << 0;
         QTest::newRow("the end by time")
             << script("lock:keyboard +119.9 tick +0.1 tick tick")
@@ -273,7 +290,9 @@ private slots:
             << 1 << "keyboard" << "Unlocks by itself in 15:00" << 0;
         QTest::newRow("the window system takes the input away")
             << script("lock:screen +10 tick lost")
-            << QStringList{"blocking input: screen", "input unblocked", "lock finished: input lost"}
+            << QStringList{"blocking input: screen", "input unblocked", "lock finished: input lost",
+                           "notice: Keys are no longer blocked: Your desktop took the keyboard "
+                           "back, so the lock has ended."}
             << 1 << 2 << none << none << 0;
         QTest::newRow("while the desktop asks, nothing shows or counts down")
             << script("asks lock:screen +60 tick key")
@@ -377,6 +396,115 @@ private slots:
         QCOMPARE(controller.blocker().mode(), std::optional<LockMode>(LockMode::screen));
         QCOMPARE(int(controller.covers().size()), 1);
         QVERIFY(controller.card()->isVisible());
+
+        // A key that stays down keeps the input no longer than keyReleasePatience.
+        rig.run(QStringLiteral("finish:unlocked"));
+        rig.now += LockController::keyReleasePatience - 0.1;
+        QTest::qWait(LockController::keyPollMilliseconds * 3);
+        QCOMPARE(rig.taps.liveCount(), 1);
+        rig.now += 0.1;
+        QTRY_COMPARE(rig.taps.liveCount(), 0);
+        QCOMPARE(controller.phase(), LockController::Phase::idle);
+    }
+
+    // A lock that cannot start says so where its card would have been, and why; nothing
+    // is held, nothing guarded.
+    void failedStart_saysWhyWhereTheCardWouldBe_data() {
+        QTest::addColumn<InputRefusal>("why");
+        QTest::addColumn<LockMode>("mode");
+        QTest::newRow("another app holds the keyboard") << InputRefusal::keyboardInUse << LockMode(LockMode::keyboard);
+        QTest::newRow("another app holds the pointer") << InputRefusal::pointerInUse << LockMode(LockMode::screen);
+        QTest::newRow("the session offers nothing") << InputRefusal::unavailable << LockMode(LockMode::keyboardAndTrackpad);
+    }
+    void failedStart_saysWhyWhereTheCardWouldBe() {
+        QFETCH(InputRefusal, why);
+        QFETCH(LockMode, mode);
+        LogCapture capture;
+        FakeDesktop desktop(FakeDesktop::Kind::x11);
+        desktop.pointer = QPointF(100, 100);
+        LockController controller(desktop.services<LockController::Services>());
+        desktop.refuseNext = why;
+        controller.lock(mode);
+        QCoreApplication::processEvents();
+
+        QVERIFY(!controller.isLocked());
+        QCOMPARE(desktop.taps.liveCount(), 0);
+        QVERIFY(!desktop.guardian->armed);
+        LockNotice* notice = controller.notice();
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(desktop.surfaces.size(), std::size_t(1));
+        QVERIFY(desktop.surfaces.front()->passive);
+        QCOMPARE(notice->headline->text(), QStringLiteral("Nothing is locked"));
+        QCOMPARE(notice->hint->text(), LockController::cannotStartText(why));
+        QCOMPARE(notice->geometry().center(),
+                 controller.card()->placement(*QGuiApplication::primaryScreen(), mode.blacksOutScreens()).center());
+
+        // The next lock that starts takes it away, and its surface.
+        controller.lock(mode);
+        QVERIFY(controller.isLocked());
+        QVERIFY(!notice->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(desktop.surfaces.size(), std::size_t(1));
+        QVERIFY(!desktop.surfaces.front()->passive);
+    }
+
+    // Where a notice would take the keyboard from whoever has it, the desktop's own
+    // notifications say it instead.
+    void failedStart_onGnome_saysItThroughTheDesktopsNotifications() {
+        LogCapture capture;
+        FakeDesktop desktop(FakeDesktop::Kind::gnome);
+        LockController controller(desktop.services<LockController::Services>());
+        desktop.refuseNext = InputRefusal::unavailable;
+        controller.lock(LockMode::screen);
+        QCoreApplication::processEvents();
+        QVERIFY(!controller.notice()->isVisible());
+        QVERIFY(desktop.surfaces.empty());
+        QCOMPARE(desktop.notifications,
+                 QStringList{QStringLiteral("Nothing is locked: ")
+                             + LockController::cannotStartText(InputRefusal::unavailable)});
+    }
+
+    // A switch the desktop cannot hold leaves the running lock as it was, and its card says
+    // why for a while. Where the keyboard cannot be held alone, nothing is even asked.
+    void failedSwitch_keepsTheLockAndItsCardSaysWhy_data() {
+        QTest::addColumn<FakeDesktop::Kind>("kind");
+        QTest::addColumn<LockMode>("from");
+        QTest::addColumn<LockMode>("to");
+        QTest::addColumn<InputRefusal>("why");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("another app holds the pointer")
+            << FakeDesktop::Kind::x11 << LockMode(LockMode::keyboard) << LockMode(LockMode::keyboardAndTrackpad)
+            << InputRefusal::pointerInUse << 3;
+        QTest::newRow("the keyboard alone on GNOME")
+            << FakeDesktop::Kind::gnome << LockMode(LockMode::screen) << LockMode(LockMode::keyboard)
+            << InputRefusal::keyboardAlone << 1;
+    }
+    void failedSwitch_keepsTheLockAndItsCardSaysWhy() {
+        QFETCH(FakeDesktop::Kind, kind);
+        QFETCH(LockMode, from);
+        QFETCH(LockMode, to);
+        QFETCH(InputRefusal, why);
+        QFETCH(int, asked);
+        LogCapture capture;
+        FakeDesktop desktop(kind);
+        LockController controller(desktop.services<LockController::Services>());
+        int canStart = 0;
+        controller.canStart = [&](LockMode) { return ++canStart > 0; };
+        controller.lock(from);
+        QVERIFY(controller.isLocked());
+        const double endsAt = controller.session()->endsAt;
+        desktop.refuseNext = why;
+        controller.lock(to);
+
+        QCOMPARE(canStart, asked);
+        QVERIFY(controller.isLocked());
+        QCOMPARE(controller.session()->mode, from);
+        QCOMPARE(controller.session()->endsAt, endsAt);
+        QCOMPARE(desktop.taps.liveCount(), 1);
+        QCOMPARE(desktop.taps.live()->mask, InputBlocker::eventMask(from));
+        QCOMPARE(controller.card()->hint->text(), LockController::notSwitchedText(why));
+        QTRY_COMPARE_WITH_TIMEOUT(controller.card()->hint->text(), QString::fromUtf8(from.unlockHint().data()),
+                                  LockCard::noteMilliseconds + 2000);
     }
 
     void holding_data() {
@@ -446,9 +574,9 @@ private slots:
         rig.pointer = QPointF(100, 100);
         rig.run(QStringLiteral("lock:keyboard"));
         const QRect card = rig.controller->card()->geometry();
-        QCOMPARE(rig.controller->lostNotice(), nullptr);
+        QCOMPARE(rig.controller->notice(), nullptr);
         rig.run(QStringLiteral("lost"));
-        LockLostNotice* notice = rig.controller->lostNotice();
+        LockNotice* notice = rig.controller->notice();
         QVERIFY(notice && notice->isVisible());
         QCOMPARE(notice->geometry().center(), card.center());
         QCOMPARE(notice->headline->text(), QStringLiteral("Keys are no longer blocked"));
@@ -461,7 +589,7 @@ private slots:
         rig.run(QStringLiteral("lock:keyboard"));
         QVERIFY(!notice->isVisible());
         rig.run(QStringLiteral("lost"));
-        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), LockLostNotice::showMilliseconds + 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), LockNotice::showMilliseconds + 2000);
     }
 
     // A burst of keys changes the caught line at most once per refresh, and it ends on the
@@ -520,8 +648,8 @@ private slots:
         LogCapture capture;
         LockController::Services services;
         services.makeTap = FakeEventTaps::inert();
-        services.guarded = false;
-        services.inhibitsSession = false;
+        services.guardian = nullptr;
+        services.holdSession = nullptr;
         double shift = 0;
         services.clock = [&shift] { return bootTimeNow() + shift; };
         LockController controller(services);

@@ -73,7 +73,7 @@ private slots:
         QVERIFY(run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("white")}));
         LockController::Services services;
         services.makeTap = taps_.factory();
-        services.guarded = false;
+        services.guardian = nullptr;
         controller_ = std::make_unique<LockController>(std::move(services));
         QTRY_COMPARE_WITH_TIMEOUT(shown(QPoint(30, 30)), white, deadline);
     }

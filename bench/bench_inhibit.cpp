@@ -67,7 +67,8 @@ int main(int argc, char* argv[]) {
         LockController::Services services;
         if (!realGrab)
             services.makeTap = FakeEventTaps::inert();
-        services.inhibitsSession = inhibits;
+        if (!inhibits)
+            services.holdSession = nullptr;
         return std::make_unique<LockController>(std::move(services));
     };
     const auto with = controller(true);

@@ -431,10 +431,10 @@ int main(int argc, char* argv[]) {
     int coverBuffers = 0;
     for (int round = 0; round < 3; ++round) {
         spin(500);
-        const Memory idle = memoryNow(lock.guardian().pid(), compositor, cardBytes);
+        const Memory idle = memoryNow(lock.guardianPid(), compositor, cardBytes);
         lock.lock(LockMode::screen);
         spin(1000);
-        const Memory locked = memoryNow(lock.guardian().pid(), compositor, cardBytes);
+        const Memory locked = memoryNow(lock.guardianPid(), compositor, cardBytes);
         lock.finish("unlocked");
         added.push_back(locked.total() - idle.total());
         appAdded.push_back(locked.appKB - idle.appKB);
@@ -466,7 +466,7 @@ int main(int argc, char* argv[]) {
     // CPU of a screen lock left running.
     lock.lock(LockMode::screen);
     spin(500);
-    const pid_t guardianPid = lock.guardian().pid();
+    const pid_t guardianPid = lock.guardianPid();
     const double cpu0 = processCpuSeconds();
     const double guard0 = cpuSecondsOf(guardianPid);
     const double compositor0 = cpuSecondsOf(compositor);

@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
     services.makeLockController = [] {
         LockController::Services lockServices;
         lockServices.makeTap = FakeEventTaps::inert();
-        lockServices.guarded = false;
+        lockServices.guardian = nullptr;
         return std::make_unique<LockController>(std::move(lockServices));
     };
     services.arguments = {QStringLiteral("bench_lockcycles"), QStringLiteral("--no-lock")};

@@ -27,19 +27,7 @@ bool isIn(const std::array<std::uint32_t, N>& types, std::uint32_t type) {
 
 } // namespace
 
-namespace {
-// Often enough that a key's release gives the keyboard back before the user notices.
-constexpr std::chrono::milliseconds keyPollInterval{20};
-} // namespace
-
-InputBlocker::InputBlocker(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {
-    releaseWait_.setInterval(keyPollInterval);
-    QObject::connect(&releaseWait_, &QTimer::timeout, [this] {
-        if (tap_ && tap_->keysDown() && !releaseDeadline_.hasExpired())
-            return;
-        stop();
-    });
-}
+InputBlocker::InputBlocker(EventTapFactory makeTap) : makeTap_(std::move(makeTap)) {}
 
 // The tap's callback points back at this blocker, so the tap must not outlive it.
 InputBlocker::~InputBlocker() { stop(); }
@@ -55,27 +43,26 @@ std::uint64_t InputBlocker::eventMask(LockMode mode) {
     return mask;
 }
 
-bool InputBlocker::start(LockMode mode, const std::function<void()>& afterOldTap) {
-    std::unique_ptr<EventTap> tap;
-    if (makeTap_)
-        tap = makeTap_(eventMask(mode), [this](const TappedEvent& event) { return handle(event); });
-    // A key wait in progress belongs to a lock that has ended: the new tap takes over.
-    releaseWait_.stop();
-    stopped_ = nullptr;
-    stop();
-    if (afterOldTap)
-        afterOldTap();
-    if (!tap)
-        return false;
-    tap->setEnabled(true);
-    tap_ = std::move(tap);
+bool InputBlocker::start(LockMode mode) {
+    if (!tap_ || !tap_->setMask(eventMask(mode))) {
+        std::unique_ptr<EventTap> tap;
+        if (makeTap_)
+            tap = makeTap_(eventMask(mode), [this](const TappedEvent& event) { return handle(event); });
+        if (!tap)
+            return false;
+        // Handed over, not unblocked: the new tap holds already.
+        if (tap_)
+            tap_->setEnabled(false);
+        tap->setEnabled(true);
+        tap_ = std::move(tap);
+    }
+    endLock();
     mode_ = mode;
     Log::debug([mode] { return "blocking input: " + std::string(mode.rawValue()); });
     return true;
 }
 
 void InputBlocker::stop() {
-    releaseWait_.stop();
     if (!tap_)
         return;
     tap_->setEnabled(false);
@@ -85,22 +72,13 @@ void InputBlocker::stop() {
     holdRect.reset();
     passThroughRects.clear();
     Log::debug([] { return "input unblocked"; });
-    if (auto stopped = std::exchange(stopped_, nullptr))
-        stopped();
 }
 
-void InputBlocker::stopWhenKeysUp(std::function<void()> stopped) {
-    stopped_ = std::move(stopped);
-    if (!tap_ || !tap_->keysDown()) {
-        stop();
-        return;
-    }
+void InputBlocker::endLock() {
     mode_.reset();
     holding_ = false;
     holdRect.reset();
     passThroughRects.clear();
-    releaseDeadline_.setRemainingTime(keyReleasePatience);
-    releaseWait_.start();
 }
 
 EventTap::Verdict InputBlocker::handle(const TappedEvent& event) {

@@ -3,13 +3,10 @@
 #include "EventTap.h"
 #include "LockSession.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <QRectF>
-#include <QTimer>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,30 +33,28 @@ public:
     // The subtype of system-defined events for the volume, brightness and media keys.
     static constexpr std::int16_t auxControlButtons = 8;
 
-    // How long keys still held when a lock ends keep being swallowed, at most.
-    static constexpr std::chrono::milliseconds keyReleasePatience{2000};
-
     explicit InputBlocker(EventTapFactory makeTap = createSystemEventTap);
     ~InputBlocker();
     InputBlocker(const InputBlocker&) = delete;
     InputBlocker& operator=(const InputBlocker&) = delete;
 
-    // Installs the tap for `mode` and clears the hit areas. A tap already installed keeps
-    // the input until the new one holds it, and only then goes, followed by
-    // `afterOldTap`: nothing slips through between one lock and the next. False when the
-    // system refused the tap; the blocker then stays stopped.
-    bool start(LockMode mode, const std::function<void()>& afterOldTap = {});
+    // Installs the tap for `mode` and clears the hit areas. A tap already installed is
+    // changed in place where it can be; otherwise a new tap takes the input and only then
+    // does the old one go: nothing slips through between one lock and the next. False when
+    // the system refused: then a tap already installed stays as it was, and none is
+    // installed otherwise.
+    bool start(LockMode mode);
     // Removes the tap and resets the mode, the hold and the hit areas; does nothing when
     // no tap is installed. The callbacks stay.
     void stop();
-    // Stops at once when no key is down. Otherwise the blocker ends its lock (no mode, no
-    // hold, nothing counted) but its tap keeps swallowing events until every key is up,
-    // for at most keyReleasePatience: a key resting under the cloth would otherwise type
-    // and repeat into the focused app the moment the lock ends. `stopped` runs once the
-    // tap is gone, unless start() came first.
-    void stopWhenKeysUp(std::function<void()> stopped = {});
-    // Whether the tap still holds, waiting for keys to go up, after its lock ended.
-    bool waitsForKeysUp() const { return releaseWait_.isActive(); }
+    // The lock is over, but the tap stays and goes on swallowing until stop(): nothing is
+    // counted and no hold starts meanwhile. A key resting under the cloth would otherwise
+    // type and repeat into the focused app the moment the lock ends.
+    void endLock();
+    // Whether a tap is installed, for a lock or after one.
+    bool isRunning() const { return tap_ != nullptr; }
+    // Whether any key is down, as the installed tap tells; false without one.
+    bool keysDown() const { return tap_ && tap_->keysDown(); }
 
     // Makes sure the installed tap still holds the input (see EventTap::recheck).
     void recheck() {
@@ -95,7 +90,4 @@ private:
     std::unique_ptr<EventTap> tap_;
     std::optional<LockMode> mode_;
     bool holding_ = false;
-    QTimer releaseWait_;
-    QDeadlineTimer releaseDeadline_;
-    std::function<void()> stopped_;
 };

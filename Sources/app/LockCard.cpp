@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,7 +20,10 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(
 
 } // namespace
 
-LockCard::LockCard() : DarkPanel(QSize(width, height)) {
+LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(this)) {
+    noteTimer_->setSingleShot(true);
+    noteTimer_->setInterval(noteMilliseconds);
+    connect(noteTimer_, &QTimer::timeout, this, [this] { hint->setText(hintText_); });
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
     countdown = addLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor());
@@ -74,11 +78,18 @@ void LockCard::configure(LockMode mode) {
     icon_->setPixmap(Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(),
                                      devicePixelRatioF()));
     headline->setText(text(mode.headline()));
-    hint->setText(text(mode.unlockHint()));
+    noteTimer_->stop();
+    hintText_ = text(mode.unlockHint());
+    hint->setText(hintText_);
     unlockButton->setTitle(mode.blocksPointer() ? QStringLiteral("Hold to unlock")
                                                 : QStringLiteral("Unlock"));
     unlockButton->setProgress(0);
     caught->setText(QStringLiteral(" "));
+}
+
+void LockCard::showNote(const QString& note) {
+    hint->setText(note);
+    noteTimer_->start();
 }
 
 QString LockCard::caughtText(long long count) {

@@ -11,6 +11,7 @@ class CountdownLabel;
 class HoldButton;
 class QLabel;
 class QScreen;
+class QTimer;
 
 // The small dark card that floats above everything while a lock runs: what is locked,
 // how to get out, the time left, the caught key presses and two buttons. It is passive:
@@ -39,8 +40,14 @@ public:
     // After the card moved, shown or not.
     std::function<void()> onMoved;
 
+    // How long a note stands in for the hint.
+    static constexpr int noteMilliseconds = 8000;
+
     // Icon, headline, hint and Unlock title for the mode; empty fill, blank caught line.
     void configure(LockMode mode);
+    // Says `text`, one short line, where the hint is, for noteMilliseconds; then the hint
+    // is back. The next configure() ends it at once.
+    void showNote(const QString& text);
     // "1 key press caught", otherwise "<n> key presses caught".
     void showCaught(long long count);
     // Where the card goes on `screen`, in global coordinates: centred on the screen's full
@@ -60,4 +67,6 @@ protected:
 
 private:
     QLabel* icon_;
+    QString hintText_;
+    QTimer* noteTimer_;
 };

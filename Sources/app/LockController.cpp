@@ -4,11 +4,11 @@
 #include "CountdownLabel.h"
 #include "HoldButton.h"
 #include "LockCard.h"
-#include "LockLostNotice.h"
+#include "LockNotice.h"
 #include "LockSurface.h"
 #include "Log.h"
 #include "MotionPreference.h"
-#include "ServerProbe.h"
+#include "SessionInhibitor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,7 +19,6 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -36,13 +35,23 @@ void assertMainThread() {
              || QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
+const char* refusalName(InputRefusal why) {
+    switch (why) {
+    case InputRefusal::keyboardInUse: return "another program holds the keyboard";
+    case InputRefusal::pointerInUse: return "another program holds the pointer";
+    case InputRefusal::keyboardAlone: return "the keyboard cannot be held alone here";
+    case InputRefusal::unavailable: break;
+    }
+    return "the session holds no input for us";
+}
+
 } // namespace
 
 LockController::LockController() : LockController(Services{}) {}
 
 LockController::LockController(Services services)
     : services_(std::move(services)),
-      // The input is held by the running lock's surface, whatever window system it is on.
+      // The input is held by the lock's surface, whatever window system it is on.
       blocker_([this](std::uint64_t mask, EventTap::Callback judge) {
           return surface_ ? surface_->holdInput(mask, std::move(judge)) : nullptr;
       }),
@@ -50,9 +59,8 @@ LockController::LockController(Services services)
       countdownTimer_(new QTimer(this)),
       endTimer_(new QTimer(this)),
       heartbeat_(new QTimer(this)),
-      caughtRefresh_(new QTimer(this)),
-      // The watcher asks the X server, when there is one, before it takes silence for a hang.
-      guardian_(&ServerProbe::connection) {
+      keyPoll_(new QTimer(this)),
+      caughtRefresh_(new QTimer(this)) {
     if (!services_.clock)
         services_.clock = bootTimeNow;
     if (!services_.makeSurface)
@@ -79,7 +87,7 @@ LockController::LockController(Services services)
         if (!caughtPending_)
             return;
         caughtPending_ = false;
-        if (card_ && session_)
+        if (card_ && isLocked())
             card_->showCaught(keysCaught_);
         caughtRefresh_->start();
     });
@@ -100,6 +108,15 @@ LockController::LockController(Services services)
             tick(timer != timer_);
         });
     }
+    keyPoll_->setInterval(keyPollMilliseconds);
+    connect(keyPoll_, &QTimer::timeout, this, [this] {
+        if (phase_ != Phase::releasing)
+            return;
+        if (services_.guardian)
+            services_.guardian->heartbeat();
+        if (!blocker_.keysDown() || services_.clock() - releasingSince_ >= keyReleasePatience)
+            enter(Phase::idle);
+    });
 
     // Every kind of screen change comes down to one thing: lay the windows out again.
     auto watchScreen = [this](QScreen* screen) {
@@ -118,9 +135,10 @@ LockController::LockController(Services services)
 LockController::~LockController() {
     blocker_.stop();
     surface_.reset();
+    noticeSurface_.reset();
     inhibitor_.reset();
-    ending_.reset();
-    guardian_.release();
+    if (services_.guardian)
+        services_.guardian->release();
 }
 
 bool LockController::withoutTap() {
@@ -129,70 +147,192 @@ bool LockController::withoutTap() {
     return value;
 }
 
-void LockController::lock(LockMode mode) {
-    if (session_ && session_->mode == mode) {
-        if (surface_)
-            surface_->raiseCard();
-        return;
+std::shared_ptr<void> LockController::inhibitSession() {
+    return std::make_shared<SessionInhibitor>([](std::string_view why) {
+        Log::debug([why] { return std::string(why); });
+    });
+}
+
+QString LockController::cannotStartText(InputRefusal why) {
+    switch (why) {
+    case InputRefusal::keyboardInUse:
+        return QStringLiteral("Another app is holding the keyboard. Close its menu or dialog, "
+                              "then try again.");
+    case InputRefusal::pointerInUse:
+        return QStringLiteral("Another app is holding the trackpad and mouse. Close its menu, "
+                              "then try again.");
+    case InputRefusal::keyboardAlone:
+        return QStringLiteral("This desktop can lock the keyboard only together with the "
+                              "trackpad.");
+    case InputRefusal::unavailable:
+        break;
     }
-    // The desktop's question is already up, for the input of the lock that asked: its
-    // answer is for that lock.
-    if (awaited_)
-        return;
-    if (canStart && !canStart(mode)) {
-        finish("switching mode");
-        return;
+    return QStringLiteral("Your desktop did not let Tidymote hold the keyboard.");
+}
+
+QString LockController::notSwitchedText(InputRefusal why) {
+    switch (why) {
+    case InputRefusal::keyboardInUse:
+        return QStringLiteral("Another app holds the keyboard: nothing changed.");
+    case InputRefusal::pointerInUse:
+        return QStringLiteral("Another app holds the trackpad: it stays free.");
+    case InputRefusal::keyboardAlone:
+        return QStringLiteral("This desktop can't lock the keyboard alone.");
+    case InputRefusal::unavailable:
+        break;
     }
-    // The lock being replaced keeps its surface, and with it the input, until the new
-    // one holds the input: a switch leaves no moment in which keys reach other apps.
-    std::unique_ptr<LockSurface> previous = std::move(surface_);
-    surface_ = services_.makeSurface();
-    if (surface_) {
-        // Queued: the surface reports from inside its own event handling.
-        surface_->onLost = [this] { QTimer::singleShot(0, this, &LockController::inputLost); };
-        surface_->onHeld = [this] { QTimer::singleShot(0, this, &LockController::permissionGranted); };
+    return QStringLiteral("That lock can't start here: nothing changed.");
+}
+
+void LockController::enter(Phase next) {
+    phase_ = next;
+    const double now = services_.clock();
+    // The guardian lets the app hold the input this long, each phase by its own measure.
+    if (LockGuardian* guardian = services_.guardian.get()) {
+        bool watched = true;
+        switch (next) {
+        case Phase::idle: guardian->release(); break;
+        case Phase::asking: watched = guardian->guard(permissionPatience - (now - awaitedSince_)); break;
+        case Phase::held: watched = guardian->guard(session_->endsAt - now); break;
+        case Phase::releasing: watched = guardian->guard(keyReleasePatience); break;
+        }
+        if (!watched)
+            Log::debug([] { return "lock guardian could not be started"; });
     }
-    const auto endPrevious = [this, &previous] {
-        if (!session_)
-            return;
-        endSession();
-        previous.reset();
-        Log::debug([] { return "lock finished: switching mode"; });
-        if (onChange)
-            onChange();
-    };
-    const bool held = surface_ && (withoutTap() ? (endPrevious(), true) : blocker_.start(mode, endPrevious));
-    // The surface of a lock that was still waiting for keys to go up; the new one holds now.
-    ending_.reset();
-    if (!held) {
-        // The old lock's tap is still there when no new surface could even be made.
-        blocker_.stop();
-        endPrevious();
+    if (next == Phase::held) {
+        // A switch keeps the ones the lock before it had.
+        if (!inhibitor_ && services_.holdSession)
+            inhibitor_ = services_.holdSession();
+    } else {
         inhibitor_.reset();
-        surface_.reset();
+    }
+
+    if (next != Phase::held) {
+        for (QTimer* timer : {timer_, countdownTimer_, endTimer_})
+            timer->stop();
+        holdStarted_.reset();
+        if (fade_)
+            fade_->stop();
+    }
+    if (next == Phase::asking)
+        heartbeat_->start();
+    else
+        heartbeat_->stop();
+    if (next == Phase::releasing) {
+        releasingSince_ = now;
+        keyPoll_->start();
+    } else {
+        keyPoll_->stop();
+    }
+
+    switch (next) {
+    case Phase::idle:
+        blocker_.stop();
+        retire(surface_);
+        break;
+    case Phase::releasing:
+        blocker_.endLock();
+        surface_->hideWindows();
+        break;
+    case Phase::asking:
+    case Phase::held:
+        break;
+    }
+}
+
+void LockController::lock(LockMode mode) {
+    switch (phase_) {
+    case Phase::asking:
+        // The desktop's question is already up, for the input of the lock that asked: its
+        // answer is for that lock.
+        return;
+    case Phase::held:
+        if (session_ && session_->mode == mode) {
+            surface_->raiseCard();
+            return;
+        }
+        switchTo(mode);
+        return;
+    case Phase::idle:
+    case Phase::releasing:
+        start(mode);
+        return;
+    }
+}
+
+void LockController::start(LockMode mode) {
+    if (canStart && !canStart(mode))
+        return;
+    // A lock that ended with keys still down holds the input yet: the new one takes it over
+    // on the same surface, so nothing reaches other apps in between.
+    const bool takingOver = phase_ == Phase::releasing;
+    if (!takingOver) {
+        surface_ = services_.makeSurface();
+        if (surface_) {
+            // Queued: the surface reports from inside its own event handling.
+            surface_->onLost = [this] { QTimer::singleShot(0, this, &LockController::inputLost); };
+            surface_->onHeld = [this] { QTimer::singleShot(0, this, &LockController::permissionGranted); };
+        }
+    }
+    const bool held = surface_ && (withoutTap() || blocker_.start(mode));
+    if (!held) {
+        const InputRefusal why = surface_ ? surface_->refusal() : InputRefusal::unavailable;
+        if (!takingOver)
+            retire(surface_);
         Log::debug([] { return "event tap could not be created"; });
+        Log::debug([why] { return std::string("lock not started: ") + refusalName(why); });
+        showCannotStart(mode, why);
         // The second question is what brings up the request for input access.
         if (canStart)
             canStart(mode);
         return;
     }
-
     if (surface_->awaitsPermission()) {
         awaited_ = mode;
         awaitedSince_ = services_.clock();
         // The covers are there already, so a hang must not keep them.
-        if (services_.guarded && !guardian_.guard(permissionPatience))
-            Log::debug([] { return "lock guardian could not be started"; });
-        heartbeat_->start();
+        enter(Phase::asking);
         Log::debug([] { return "lock waits for the desktop's permission"; });
         return;
     }
     begin(mode);
 }
 
+void LockController::switchTo(LockMode mode) {
+    // Asking would open an alert above the covers, which some desktops take for a window
+    // that gets the keyboard: the running lock would be lost.
+    if (!mode.blocksPointer() && !surface_->holdsKeyboardAlone()) {
+        Log::debug([] { return "lock not switched: the keyboard cannot be held alone here"; });
+        if (card_)
+            card_->showNote(notSwitchedText(InputRefusal::keyboardAlone));
+        return;
+    }
+    if (canStart && !canStart(mode)) {
+        finish("switching mode");
+        return;
+    }
+    // The input changes in place, or not at all: a switch that cannot be held leaves the
+    // running lock as it is.
+    if (!withoutTap() && !blocker_.start(mode)) {
+        const InputRefusal why = surface_->refusal();
+        Log::debug([] { return "event tap could not be created"; });
+        Log::debug([why] { return std::string("lock not switched: ") + refusalName(why); });
+        if (card_)
+            card_->showNote(notSwitchedText(why));
+        if (canStart)
+            canStart(mode);
+        return;
+    }
+    // The covers take the new mode's look before anyone hears of the change: between the
+    // two locks there is no moment without them.
+    surface_->show(card_.get(), mode.blacksOutScreens(), mode.blocksPointer());
+    endSession("switching mode");
+    begin(mode);
+}
+
 void LockController::begin(LockMode mode) {
-    if (lostNotice_)
-        lostNotice_->hide();
+    if (notice_)
+        notice_->hide();
     const double now = services_.clock();
     session_ = LockSession(mode, double(AppSettings::lockLength()), now);
     // The card goes where the user is looking: the screen that holds the pointer now.
@@ -201,26 +341,29 @@ void LockController::begin(LockMode mode) {
     caughtRefresh_->stop();
     caughtPending_ = false;
     holdStarted_.reset();
-    // Armed before anything shows: from here on a hang of this process cannot keep the
+    // Guarded before anything shows: from here on a hang of this process cannot keep the
     // input or the screens.
-    if (services_.guarded && !guardian_.guard(session_->endsAt - now))
-        Log::debug([] { return "lock guardian could not be started"; });
-    // A switch keeps the one the lock before it took.
-    if (services_.inhibitsSession && !inhibitor_) {
-        inhibitor_ = std::make_unique<SessionInhibitor>([](std::string_view why) {
-            Log::debug([why] { return std::string(why); });
-        });
-    }
-
+    enter(Phase::held);
     showWindows(mode);
-    heartbeat_->stop();
     tick();
     if (onChange)
         onChange();
 }
 
+void LockController::endSession(std::string_view reason) {
+    session_.reset();
+    holdStarted_.reset();
+    for (QTimer* timer : {timer_, countdownTimer_, endTimer_})
+        timer->stop();
+    if (fade_)
+        fade_->stop();
+    Log::debug([reason] { return "lock finished: " + std::string(reason); });
+    if (onChange)
+        onChange();
+}
+
 void LockController::permissionGranted() {
-    if (!awaited_)
+    if (phase_ != Phase::asking)
         return;
     const LockMode mode = *awaited_;
     awaited_.reset();
@@ -229,26 +372,94 @@ void LockController::permissionGranted() {
 }
 
 void LockController::abandonWaiting(std::string_view reason, bool refused) {
-    if (!awaited_)
+    if (phase_ != Phase::asking)
         return;
     const LockMode mode = *awaited_;
     awaited_.reset();
-    blocker_.stop();
-    stopTimers();
-    if (services_.guarded)
-        guardian_.release();
-    surface_.reset();
-    inhibitor_.reset();
+    enter(Phase::idle);
     Log::debug([reason] { return "lock not started: " + std::string(reason); });
     if (refused && onRefused)
         onRefused(mode);
+}
+
+void LockController::finish(std::string_view reason) {
+    switch (phase_) {
+    case Phase::idle:
+    case Phase::releasing:
+        return;
+    case Phase::asking:
+        abandonWaiting(reason, false);
+        return;
+    case Phase::held:
+        break;
+    }
+    // The card and the covers go now; where a key is still down, the input stays held,
+    // with nothing shown, until it is up.
+    enter(blocker_.keysDown() ? Phase::releasing : Phase::idle);
+    endSession(reason);
+}
+
+void LockController::inputLost() {
+    switch (phase_) {
+    case Phase::idle:
+        return;
+    case Phase::asking:
+        abandonWaiting("the desktop refused", true);
+        return;
+    case Phase::releasing:
+        enter(Phase::idle);
+        return;
+    case Phase::held:
+        break;
+    }
+    const QRect cardFrame = card_ ? card_->geometry() : QRect();
+    // Nothing left to wait for keys with: the input is no longer ours.
+    enter(Phase::idle);
+    endSession("input lost");
+    showNotice(cardFrame, QStringLiteral("Keys are no longer blocked"),
+               QStringLiteral("Your desktop took the keyboard back, so the lock has ended."));
+}
+
+void LockController::showCannotStart(LockMode mode, InputRefusal why) {
+    if (!card_)
+        makeCard();
+    QScreen* target = cardTarget();
+    const QRect area = target ? card_->placement(*target, mode.blacksOutScreens()) : QRect();
+    showNotice(area, QStringLiteral("Nothing is locked"), cannotStartText(why));
+}
+
+void LockController::showNotice(const QRect& area, const QString& headline, const QString& hint) {
+    Log::debug([&] { return "notice: " + headline.toStdString() + ": " + hint.toStdString(); });
+    if (!notice_) {
+        notice_ = std::make_unique<LockNotice>();
+        notice_->onHidden = [this] { retire(noticeSurface_); };
+    }
+    notice_->hide();
+    notice_->setTexts(headline, hint);
+    noticeSurface_ = services_.makeSurface();
+    if (noticeSurface_ && noticeSurface_->showPassive(notice_.get(), notice_->frameCentredOn(area)))
+        return;
+    retire(noticeSurface_);
+    if (services_.notify)
+        services_.notify(headline, hint);
+}
+
+void LockController::retire(std::unique_ptr<LockSurface>& surface) {
+    if (!surface)
+        return;
+    surface->onLost = nullptr;
+    surface->onHeld = nullptr;
+    surface->hideWindows();
+    // Deleted on a later turn (the surface may be in the middle of handling its own events,
+    // as when a click on the card ends the lock); this one may be gone by then.
+    QTimer::singleShot(0, this, [retired = std::shared_ptr<LockSurface>(std::move(surface))] {});
 }
 
 void LockController::makeCard() {
     card_ = std::make_unique<LockCard>();
     card_->unlockButton->onClick = [this] {
         // In the pointer-blocking modes Unlock works only by holding it.
-        if (session_ && (session_->mode == LockMode::keyboard || withoutTap()))
+        if (isLocked() && (session_->mode == LockMode::keyboard || withoutTap()))
             finish("unlocked");
     };
     card_->addTimeButton->onClick = [this] { addMinute(); };
@@ -266,7 +477,7 @@ void LockController::showWindows(LockMode mode) {
     card_->layout()->activate();
     // Placed before it shows, so it never shows where the last lock had it.
     layOut();
-    const bool fades = surface_->showsCardAsWindow();
+    const bool fades = surface_->showsCardAsWindow() && !card_->isVisible();
     if (fades)
         card_->setWindowOpacity(0);
     // Where the pointer is blocked, nothing but the covers and the card may show: windows
@@ -295,12 +506,7 @@ void LockController::fadeInCard() {
     fade_->start();
 }
 
-void LockController::layOut() {
-    assertMainThread();
-    if (!session_ || !card_ || !surface_)
-        return;
-    const bool low = session_->mode.blacksOutScreens();
-    surface_->coverNewScreens();
+QScreen* LockController::cardTarget() const {
     // The screen the lock started on; should it go away, the one the pointer is on.
     QScreen* target = cardScreen_;
     if (!target)
@@ -309,7 +515,16 @@ void LockController::layOut() {
         target = QGuiApplication::primaryScreen();
     if (!target && !QGuiApplication::screens().isEmpty())
         target = QGuiApplication::screens().constFirst();
-    if (target)
+    return target;
+}
+
+void LockController::layOut() {
+    assertMainThread();
+    if (!isLocked() || !card_)
+        return;
+    const bool low = session_->mode.blacksOutScreens();
+    surface_->coverNewScreens();
+    if (QScreen* target = cardTarget())
         surface_->placeCard(card_->placement(*target, low));
     card_->layout()->activate();
     updateHitAreas();
@@ -331,18 +546,27 @@ void LockController::updateHitAreas() {
 }
 
 void LockController::tick(bool rearm) {
-    if (awaited_) {
-        if (services_.guarded)
-            guardian_.heartbeat();
+    switch (phase_) {
+    case Phase::idle:
+        return;
+    case Phase::releasing:
+        if (services_.guardian)
+            services_.guardian->heartbeat();
+        return;
+    case Phase::asking:
+        if (services_.guardian)
+            services_.guardian->heartbeat();
         if (services_.clock() - awaitedSince_ >= permissionPatience)
             abandonWaiting("the desktop did not answer", true);
         return;
+    case Phase::held:
+        break;
     }
     if (!session_)
         return;
     const double now = services_.clock();
-    if (services_.guarded)
-        guardian_.heartbeat();
+    if (services_.guardian)
+        services_.guardian->heartbeat();
     if (session_->isFinished(now)) {
         finish("time is up");
         return;
@@ -379,11 +603,6 @@ void LockController::arm(double now) {
     countdownTimer_->start(milliseconds(fraction > 0 ? fraction : 1.0) + 1);
 }
 
-void LockController::stopTimers() {
-    for (QTimer* timer : {timer_, countdownTimer_, endTimer_, heartbeat_})
-        timer->stop();
-}
-
 QPointF LockController::pointer() const {
     if (surface_) {
         if (const std::optional<QPointF> known = surface_->pointer())
@@ -393,7 +612,7 @@ QPointF LockController::pointer() const {
 }
 
 void LockController::setHolding(bool down) {
-    if (!session_)
+    if (!isLocked())
         return;
     if (down) {
         holdStarted_ = services_.clock();
@@ -407,67 +626,13 @@ void LockController::setHolding(bool down) {
 }
 
 void LockController::addMinute() {
-    if (!session_)
+    if (!isLocked())
         return;
     const double now = services_.clock();
     LockSession extended = *session_;
     extended.addMinute(now);
     session_ = extended;
-    if (services_.guarded)
-        guardian_.guard(session_->endsAt - now);
+    if (services_.guardian)
+        services_.guardian->guard(session_->endsAt - now);
     tick();
-}
-
-void LockController::inputLost() {
-    if (awaited_) {
-        abandonWaiting("the desktop refused", true);
-        return;
-    }
-    if (!session_)
-        return;
-    const QRect cardFrame = card_ ? card_->geometry() : QRect();
-    // Nothing left to wait for keys with: the input is no longer ours.
-    blocker_.stop();
-    finish("input lost");
-    if (!lostNotice_)
-        lostNotice_ = std::make_unique<LockLostNotice>();
-    lostNotice_->showCentredOn(cardFrame);
-}
-
-void LockController::finish(std::string_view reason) {
-    if (awaited_) {
-        abandonWaiting(reason, false);
-        return;
-    }
-    if (!session_)
-        return;
-    endSession();
-    if (services_.guarded) {
-        // Still watched while keys held at the end keep the input a moment longer.
-        guardian_.guard(std::chrono::duration<double>(InputBlocker::keyReleasePatience).count());
-    }
-    blocker_.stopWhenKeysUp([this] {
-        ending_.reset();
-        if (services_.guarded && !session_ && !awaited_)
-            guardian_.release();
-    });
-    // The card and the covers go now; where the covers hold the keyboard, they stay,
-    // clear, until the keys are up.
-    if (blocker_.waitsForKeysUp() && surface_) {
-        surface_->hideWindows();
-        ending_ = std::move(surface_);
-    }
-    surface_.reset();
-    inhibitor_.reset();
-    Log::debug([reason] { return "lock finished: " + std::string(reason); });
-    if (onChange)
-        onChange();
-}
-
-void LockController::endSession() {
-    stopTimers();
-    session_.reset();
-    holdStarted_.reset();
-    if (fade_)
-        fade_->stop();
 }

@@ -55,7 +55,15 @@ public:
     // program whose grab has ended since. Costs next to nothing while the input is held;
     // meant to be called about once a second, best right after whatever that turn shows.
     virtual void recheck() {}
+    // Changes in place which event types the tap takes, without letting go of anything it
+    // holds meanwhile. False where this tap cannot: then nothing changed.
+    virtual bool setMask(std::uint64_t) { return false; }
 };
+
+// Why input could not be held, as far as anyone can tell: another program holds the
+// keyboard or the pointer, this desktop cannot hold the keyboard without the pointer, or
+// the session offers no way to hold input at all.
+enum class InputRefusal : std::uint8_t { unavailable, keyboardInUse, pointerInUse, keyboardAlone };
 
 // Creates a tap for the event types in `mask`, or nothing when the system refuses one.
 using EventTapFactory =
@@ -65,6 +73,8 @@ using EventTapFactory =
 // cannot really be blocked here: no X connection, a Wayland session, or another client
 // holding the keyboard or pointer for longer than about a second.
 std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t mask, EventTap::Callback callback);
+// Why the last system tap asked for was refused.
+InputRefusal lastSystemEventTapRefusal();
 
 // Makes ready ahead what the system tap needs, so that the first lock grabs as fast as the
 // next ones. Does nothing where there is nothing to prepare.

@@ -39,18 +39,20 @@ public:
     using ServerConnection = int (*)();
     explicit LockGuardian(ServerConnection serverConnection = nullptr)
         : serverConnection_(serverConnection) {}
-    ~LockGuardian();
+    // Virtual for tests, which stand in a guardian that only records what it was told.
+    virtual ~LockGuardian();
     LockGuardian(const LockGuardian&) = delete;
     LockGuardian& operator=(const LockGuardian&) = delete;
 
-    // A lock runs and ends by itself in `secondsLeft`; call again when its end moves.
-    // Starts the watcher when there is none. False when it could not be started.
-    bool guard(double secondsLeft);
+    // The input is held (or about to be) and must be let go within `secondsLeft`; call
+    // again when that moves. Starts the watcher when there is none. False when it could
+    // not be started.
+    virtual bool guard(double secondsLeft);
     // A sign of life; cheap enough for every timer fire, it writes at most every
     // heartbeatInterval. A watcher found dead is replaced at once.
-    void heartbeat();
-    // The lock has ended: the watcher goes back to waiting, whatever the app does.
-    void release();
+    virtual void heartbeat();
+    // Nothing is held any more: the watcher goes back to waiting, whatever the app does.
+    virtual void release();
 
     // The watcher's process id, or 0 when none runs.
     pid_t pid() const { return pid_; }

@@ -20,8 +20,11 @@ class QWidget;
 // where the compositor owns the input, the covers themselves hold it, and the card has to
 // live among them.
 //
-// One per lock, made before the lock starts and destroyed when it ends; destroying it
-// gives back everything it held and hides everything it showed.
+// Made when a lock starts from nothing, kept while the lock switches from one mode to
+// another, and destroyed when the lock ends; destroying it gives back everything it held
+// and hides everything it showed. Never destroyed from inside its own event handling (a
+// click on the card that ends the lock arrives there): its owner lets it go on a later
+// turn of the event loop.
 class LockSurface {
 public:
     struct Cover {
@@ -44,7 +47,14 @@ public:
     // Where the desktop first asks the user whether the app may hold the input, the answer
     // comes while the question is still open: awaitsPermission() says so, and later onHeld
     // or onLost tells how it went.
+    //
+    // While the input is held, changing what is held goes through the tap's setMask(); a
+    // surface that cannot hold the input a second time answers nothing here.
     virtual std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) = 0;
+    // Why the last holdInput() gave nothing.
+    virtual InputRefusal refusal() const { return InputRefusal::unavailable; }
+    // Whether the keyboard can be held while the pointer stays free for other programs.
+    virtual bool holdsKeyboardAlone() const { return true; }
 
     // Whether the input is not held yet because the desktop is asking the user for
     // permission. Nothing reaches the judge meanwhile, and nothing but the covers shows.
@@ -52,7 +62,8 @@ public:
 
     // Shows covers on every screen, black when `blackout` (otherwise none where nothing
     // needs covering), and `card` above them. With `keepOnTop` they stay above windows
-    // that other programs open meanwhile.
+    // that other programs open meanwhile. Called again when the lock switches modes or
+    // takes over after hideWindows(): the covers change in place.
     virtual void show(QWidget* card, bool blackout, bool keepOnTop) = 0;
     // Moves the card to `frame`, in global coordinates; before show(), where it will show.
     virtual void placeCard(const QRect& frame) = 0;
@@ -64,8 +75,15 @@ public:
     virtual std::vector<Cover> covers() const = 0;
 
     // Hides the card and the covers while the input stays held: a lock has ended, but a
-    // key is still down. Destroying the surface then gives the input back.
+    // key is still down. Destroying the surface then gives the input back; show() brings
+    // them back for a lock that starts meanwhile.
     virtual void hideWindows() = 0;
+
+    // Shows `panel` at `frame` (global coordinates) above everything, holding no input and
+    // taking the keyboard from nobody: a notice after a lock, or instead of one. It shows
+    // until the surface goes. False where this surface cannot show it so; then nothing
+    // shows. Not for a surface that holds input.
+    virtual bool showPassive(QWidget* panel, const QRect& frame) = 0;
 
     // Whether the card shows as a window of its own, whose opacity can fade it in.
     virtual bool showsCardAsWindow() const { return true; }

@@ -103,6 +103,9 @@ struct Output {
     // Where the output sits in the compositor's layout, and its size, in logical pixels.
     QRect frame;
     wl_surface* surface = nullptr;
+    // Where the top-left corner of that surface is, in the layout: the output's own, or a
+    // notice's.
+    QPoint origin;
     zwlr_layer_surface_v1* layer = nullptr;
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
@@ -119,7 +122,12 @@ struct Output {
 class WaylandLockSurface final : public QObject, public LockSurface {
 public:
     WaylandLockSurface() = default;
-    ~WaylandLockSurface() override { release(); }
+    ~WaylandLockSurface() override {
+        // Its owner never lets it go from inside its own event handling.
+        Q_ASSERT(dispatching_ == 0);
+        dispatching_ = 0;
+        release();
+    }
 
     // Connects and looks at what the compositor offers; false when it cannot hold a lock.
     bool connect() {
@@ -137,13 +145,19 @@ public:
 
     // Whether the keyboard alone can be locked: only covers of the layer shell can let the
     // pointer through to other apps while they keep the keys.
-    bool holdsKeyboardAlone() const { return layerShell_ != nullptr; }
+    bool holdsKeyboardAlone() const override { return layerShell_ != nullptr; }
 
+    InputRefusal refusal() const override { return refusal_; }
+
+    // Once: a lock that changes what it holds changes it through its tap (see setMask).
     std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
-        if (!display_ || outputs_.empty())
+        refusal_ = InputRefusal::unavailable;
+        if (!display_ || outputs_.empty() || holding_)
             return nullptr;
-        if (!holdsKeyboardAlone() && !(mask & pointerMask()))
+        if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
+            refusal_ = InputRefusal::keyboardAlone;
             return nullptr;
+        }
         // A remembered no: GNOME's shell would leave the covers up and the keys free.
         if (!holdsKeyboardAlone() && ShortcutsPermission::remembered() == ShortcutsPermission::Answer::denied)
             return nullptr;
@@ -161,9 +175,11 @@ public:
         }
         if (!isHeld()) {
             // GNOME's shell asks the user first whether the covers may hold the desktop's
-            // shortcuts, and keeps the keys meanwhile: the answer comes later.
+            // shortcuts, and keeps the keys meanwhile: the answer comes later. Elsewhere the
+            // keyboard went to someone else: another program's exclusive surface.
             if (holdsKeyboardAlone()) {
                 release();
+                refusal_ = InputRefusal::keyboardInUse;
                 return nullptr;
             }
             awaiting_ = true;
@@ -175,23 +191,46 @@ public:
                     lose();
             };
         }
+        listen();
+        return std::make_unique<Tap>(this);
+    }
+
+    // One surface of the layer shell, just the panel's size, where the panel is: it takes
+    // clicks on the panel and never the keyboard.
+    bool showPassive(QWidget* panel, const QRect& frame) override {
+        if (!display_ || !layerShell_ || holding_ || passiveFrame_)
+            return false;
+        passiveFrame_ = frame;
+        for (Output& output : outputs_)
+            makeCover(output);
+        listen();
+        show(panel, false, false);
+        placeCard(frame);
+        wl_display_flush(display_);
+        return true;
+    }
+
+    // Reads what the compositor says as it comes, from the event loop.
+    void listen() {
+        if (notifier_)
+            return;
         notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
         QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
         // Requests made from anywhere (a render from a timer) leave before the loop sleeps.
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                          this, [this] {
-                             if (display_) {
-                                 wl_display_dispatch_pending(display_);
+                             if (display_)
+                                 dispatchWith(wl_display_dispatch_pending);
+                             if (display_)
                                  wl_display_flush(display_);
-                             }
                          });
-        return std::make_unique<Tap>(this);
     }
 
     void show(QWidget* card, bool blackout, bool) override {
         // Covers already stay above every window here: they are overlay surfaces.
         card_ = card;
         black_ = blackout;
+        hidden_ = false;
         // Never a window of its own: laid out and kept up to date, drawn into the subsurface.
         card_->setAttribute(Qt::WA_DontShowOnScreen);
         card_->installEventFilter(this);
@@ -265,6 +304,7 @@ private:
         bool isEnabled() const override { return surface_ && surface_->holding_; }
         // As far as the compositor has told the covers, which hold the keyboard.
         bool keysDown() const override { return surface_ && !surface_->keysDown_.empty(); }
+        bool setMask(std::uint64_t mask) override { return surface_ && surface_->changeMask(mask); }
 
     private:
         QPointer<WaylandLockSurface> surface_;
@@ -276,10 +316,41 @@ private:
         return false;
     }
 
+    // The covers take the pointer, or let it through, and the judge hears of the new
+    // types; the keyboard stays where it is all along. False where the keyboard cannot be
+    // held without the pointer.
+    bool changeMask(std::uint64_t mask) {
+        if (!display_ || !holding_)
+            return false;
+        if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
+            refusal_ = InputRefusal::keyboardAlone;
+            return false;
+        }
+        mask_ = mask;
+        for (Output& output : outputs_)
+            paintCover(output);
+        wl_display_flush(display_);
+        return true;
+    }
+
+    // Runs one of libwayland's dispatches, whose listeners may end up letting this surface
+    // go (a click on the card that ends the lock): closing the connection under the
+    // dispatch would pull the display from under libwayland, so a release asked for
+    // meanwhile waits until the outermost dispatch has returned. Check display_ after.
+    int dispatchWith(int (*dispatch)(wl_display*)) {
+        ++dispatching_;
+        const int result = dispatch(display_);
+        if (--dispatching_ == 0 && releasePending_)
+            release();
+        return result;
+    }
+
     // Blocks until the compositor says something or the deadline passes.
     bool waitForEvents(const QDeadlineTimer& deadline) {
-        while (wl_display_prepare_read(display_) != 0)
-            wl_display_dispatch_pending(display_);
+        while (display_ && wl_display_prepare_read(display_) != 0)
+            dispatchWith(wl_display_dispatch_pending);
+        if (!display_)
+            return false;
         wl_display_flush(display_);
         pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
         const int ready = ::poll(&fd, 1, int(std::max<qint64>(0, deadline.remainingTime())));
@@ -289,13 +360,16 @@ private:
         }
         if (wl_display_read_events(display_) < 0)
             return false;
-        return wl_display_dispatch_pending(display_) >= 0;
+        return dispatchWith(wl_display_dispatch_pending) >= 0 && display_;
     }
 
     void readEvents() {
         if (!display_)
             return;
-        if (wl_display_dispatch(display_) < 0) {
+        const int dispatched = dispatchWith(wl_display_dispatch);
+        if (!display_)
+            return;
+        if (dispatched < 0) {
             lose();
             return;
         }
@@ -310,7 +384,8 @@ private:
         } else if (holding_ && !isHeld()) {
             takeKeyboardBack();
         }
-        wl_display_flush(display_);
+        if (display_)
+            wl_display_flush(display_);
     }
 
     // Some compositors let a click or a new window take the keyboard from an exclusive
@@ -362,17 +437,22 @@ private:
     }
 
     void makeCover(Output& output) {
-        if (output.surface || !holding_)
+        if (output.surface || !(holding_ || passiveFrame_))
+            return;
+        if (passiveFrame_ && !output.frame.contains(passiveFrame_->center()))
             return;
         output.surface = wl_compositor_create_surface(compositor_);
         wl_surface_set_user_data(output.surface, &output);
-        if (layerShell_)
+        output.origin = passiveFrame_ ? passiveFrame_->topLeft() : output.frame.topLeft();
+        if (passiveFrame_)
+            makePassiveOverlay(output);
+        else if (layerShell_)
             makeOverlay(output);
         else
             makeFullscreenWindow(output);
         // Nobody types through a lock, and a session gone idle would blank or lock the
         // screen under it; an inhibitor counts while its surface is visible.
-        if (idleInhibitManager_)
+        if (idleInhibitManager_ && holding_)
             output.idleInhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(idleInhibitManager_,
                                                                               output.surface);
         if (viewporter_)
@@ -396,6 +476,23 @@ private:
         if (inhibitManager_)
             output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
                 inhibitManager_, output.surface, seat_);
+    }
+
+    void makePassiveOverlay(Output& output) {
+        output.layer = zwlr_layer_shell_v1_get_layer_surface(
+            layerShell_, output.surface, output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+            "tidymote-notice");
+        zwlr_layer_surface_v1_add_listener(output.layer, &layerListener, &output);
+        zwlr_layer_surface_v1_set_anchor(output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
+                                                           | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        // Placed from the output's own corner, whatever panels claim along its edges.
+        zwlr_layer_surface_v1_set_exclusive_zone(output.layer, -1);
+        const QPoint at = output.origin - output.frame.topLeft();
+        zwlr_layer_surface_v1_set_margin(output.layer, at.y(), 0, 0, at.x());
+        zwlr_layer_surface_v1_set_size(output.layer, std::uint32_t(passiveFrame_->width()),
+                                       std::uint32_t(passiveFrame_->height()));
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            output.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     }
 
     void makeFullscreenWindow(Output& output) {
@@ -531,7 +628,7 @@ private:
         if (output.viewport)
             wp_viewport_set_destination(output.viewport, output.size.width(), output.size.height());
         wl_region* input = wl_compositor_create_region(compositor_);
-        if ((mask_ & pointerMask()) && !hidden_)
+        if (((mask_ & pointerMask()) && !hidden_) || passiveFrame_)
             wl_region_add(input, 0, 0, output.size.width(), output.size.height());
         wl_surface_set_input_region(output.surface, input);
         wl_region_destroy(input);
@@ -565,7 +662,7 @@ private:
 
     // Puts the card's subsurface on the cover of the output its frame is on.
     void attachCard() {
-        if (!card_ || !cardFrame_ || !holding_ || hidden_)
+        if (!card_ || !cardFrame_ || !(holding_ || passiveFrame_) || hidden_)
             return;
         Output* output = outputFor(*cardFrame_);
         if (!output)
@@ -579,7 +676,7 @@ private:
             wl_subsurface_set_desync(cardSubsurface_);
             cardOn_ = output;
         }
-        const QPoint at = cardFrame_->topLeft() - output->frame.topLeft();
+        const QPoint at = cardFrame_->topLeft() - output->origin;
         wl_subsurface_set_position(cardSubsurface_, at.x(), at.y());
         render();
     }
@@ -625,6 +722,12 @@ private:
             return;
         holding_ = false;
         awaiting_ = false;
+        judge_ = nullptr;
+        if (dispatching_ > 0) {
+            releasePending_ = true;
+            return;
+        }
+        releasePending_ = false;
         delete permission_;
         permission_ = nullptr;
         if (notifier_) {
@@ -655,7 +758,7 @@ private:
             return QPointF(cardFrame_->topLeft()) + local;
         for (const Output& output : outputs_)
             if (output.surface == surface)
-                return QPointF(output.frame.topLeft()) + local;
+                return QPointF(output.origin) + local;
         return local;
     }
 
@@ -935,6 +1038,11 @@ private:
     std::uint64_t mask_ = 0;
     EventTap::Callback judge_;
     bool holding_ = false;
+    InputRefusal refusal_ = InputRefusal::unavailable;
+    // How deep inside libwayland's dispatch this surface is, and whether it was let go
+    // meanwhile (see dispatchWith).
+    int dispatching_ = 0;
+    bool releasePending_ = false;
     // The covers are up, but the desktop is asking the user whether they may hold the keys.
     bool awaiting_ = false;
     // Watches the desktop's answer while the covers wait for it.
@@ -944,6 +1052,8 @@ private:
     bool black_ = false;
     // The lock has ended; the covers stay only while keys are down.
     bool hidden_ = false;
+    // Where the panel shown without holding anything is (see showPassive).
+    std::optional<QRect> passiveFrame_;
     wl_surface* keyboardFocus_ = nullptr;
     std::set<std::uint32_t> keysDown_;
     wl_surface* pointerFocus_ = nullptr;

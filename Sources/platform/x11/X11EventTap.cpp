@@ -352,6 +352,7 @@ private:
 class X11EventTap final : public QObject, public QAbstractNativeEventFilter, public EventTap {
 public:
     static std::unique_ptr<EventTap> create(std::uint64_t mask, Callback callback) {
+        lastRefusal() = InputRefusal::unavailable;
         // Under Wayland a grab through XWayland may succeed while native clients still get
         // every key: refuse rather than claim a lock we do not hold.
         if (isWaylandSession())
@@ -368,6 +369,11 @@ public:
         if (!tap->grabWaiting())
             return nullptr;
         return tap;
+    }
+
+    static InputRefusal& lastRefusal() {
+        static InputRefusal refusal = InputRefusal::unavailable;
+        return refusal;
     }
 
     ~X11EventTap() override {
@@ -559,16 +565,19 @@ private:
         return reply ? xcb_grab_status_t(reply->status) : XCB_GRAB_STATUS_NOT_VIEWABLE;
     }
 
+    // `inUse` is what a failure means when another client holds the grab.
     template <typename Grab>
-    bool grabWithin(QDeadlineTimer deadline, Grab grab) {
+    bool grabWithin(QDeadlineTimer deadline, Grab grab, InputRefusal inUse) {
         for (;;) {
             const xcb_grab_status_t status = (this->*grab)();
             if (status == XCB_GRAB_STATUS_SUCCESS)
                 return true;
             if (status != XCB_GRAB_STATUS_ALREADY_GRABBED && status != XCB_GRAB_STATUS_FROZEN)
                 return false;
-            if (deadline.remainingTimeAsDuration() < grabRetryInterval)
+            if (deadline.remainingTimeAsDuration() < grabRetryInterval) {
+                lastRefusal() = inUse;
                 return false;
+            }
             QThread::msleep(std::chrono::milliseconds(grabRetryInterval).count());
         }
     }
@@ -587,14 +596,17 @@ private:
             if (keyboardConnection() != keys_)
                 xcb_flush(keys_);
         }
-        const bool keyboardHeld = !grabsKeyboard_ || grabWithin(deadline, &X11EventTap::grabKeyboard);
+        const bool keyboardHeld =
+            !grabsKeyboard_
+            || grabWithin(deadline, &X11EventTap::grabKeyboard, InputRefusal::keyboardInUse);
         if (firstKeyboardHolder) {
             holders().lockedModifiers = lockedModifiers(keys_, modifiers);
             keysRead();
         }
         if (!keyboardHeld)
             return false;
-        if (grabsPointer_ && !grabWithin(deadline, &X11EventTap::grabPointer)) {
+        if (grabsPointer_
+            && !grabWithin(deadline, &X11EventTap::grabPointer, InputRefusal::pointerInUse)) {
             if (grabsKeyboard_ && holders().keyboard == 0) {
                 xcb_ungrab_keyboard(keyboardConnection(), XCB_CURRENT_TIME);
                 xcb_flush(keyboardConnection());
@@ -870,6 +882,8 @@ void KeyboardConnection::drain() {
 std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t mask, EventTap::Callback callback) {
     return X11EventTap::create(mask, std::move(callback));
 }
+
+InputRefusal lastSystemEventTapRefusal() { return X11EventTap::lastRefusal(); }
 
 void prepareSystemEventTap() {
     if (isWaylandSession())

@@ -63,21 +63,27 @@ public:
         if (card_)
             card_->hide();
         card_ = nullptr;
-        blackout_ = false;
-        for (BlackoutWindow* blackout : blackouts_)
-            blackoutPool_->giveBack(blackout);
-        blackouts_.clear();
+        uncover();
         WindowSystem::flush();
     }
 
+    // A new grab for every hold: the X server hands a grab over within one client without
+    // a gap, so the tap of a lock that switches modes goes only after the new one holds.
     std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
-        return makeTap_ ? makeTap_(mask, std::move(judge)) : nullptr;
+        std::unique_ptr<EventTap> tap = makeTap_ ? makeTap_(mask, std::move(judge)) : nullptr;
+        if (!tap)
+            refusal_ = lastSystemEventTapRefusal();
+        return tap;
     }
+
+    InputRefusal refusal() const override { return refusal_; }
 
     void show(QWidget* card, bool blackout, bool keepOnTop) override {
         if (!screenSaverSuspended_)
             screenSaverSuspended_ = suspendScreenSaver(true);
         card_ = card;
+        if (!blackout)
+            uncover();
         blackout_ = blackout;
         if (blackout_)
             coverNewScreens();
@@ -85,9 +91,22 @@ public:
             card_->move(cardFrame_->topLeft());
         card_->show();
         card_->raise();
-        if (keepOnTop)
+        if (!keepOnTop)
+            stackingGuard_.reset();
+        else if (!stackingGuard_)
             stackingGuard_ = createStackingGuard([this] { return windowsOnTop(); });
         WindowSystem::flush();
+    }
+
+    // A window that bypasses the window manager and never takes focus, like the card.
+    bool showPassive(QWidget* panel, const QRect& frame) override {
+        card_ = panel;
+        cardFrame_ = frame;
+        panel->move(frame.topLeft());
+        panel->show();
+        panel->raise();
+        WindowSystem::flush();
+        return true;
     }
 
     void placeCard(const QRect& frame) override {
@@ -130,6 +149,13 @@ public:
     }
 
 private:
+    void uncover() {
+        blackout_ = false;
+        for (BlackoutWindow* blackout : blackouts_)
+            blackoutPool_->giveBack(blackout);
+        blackouts_.clear();
+    }
+
     std::vector<quintptr> windowsOnTop() const {
         std::vector<quintptr> windows;
         for (const BlackoutWindow* blackout : blackouts_)
@@ -147,6 +173,7 @@ private:
     std::vector<BlackoutWindow*> blackouts_;
     std::unique_ptr<StackingGuard> stackingGuard_;
     bool screenSaverSuspended_ = false;
+    InputRefusal refusal_ = InputRefusal::unavailable;
 };
 
 } // namespace

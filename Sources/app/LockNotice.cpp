@@ -1,4 +1,4 @@
-#include "LockLostNotice.h"
+#include "LockNotice.h"
 
 #include "HoldButton.h"
 #include "Symbols.h"
@@ -10,17 +10,14 @@ namespace {
 constexpr int iconSize = 32;
 }
 
-LockLostNotice::LockLostNotice() : DarkPanel(QSize(width, height)), hideTimer_(new QTimer(this)) {
-    setWindowTitle(QStringLiteral("Tidymote: lock ended"));
+LockNotice::LockNotice() : DarkPanel(QSize(width, height)), hideTimer_(new QTimer(this)) {
     auto* icon = new QLabel(this);
     icon->setFixedSize(iconSize, iconSize);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(Symbols::pixmap(QStringLiteral("exclamationmark.triangle.fill"), iconSize,
                                     secondaryLabelColor(), devicePixelRatioF()));
     headline = addLabel(20, QFont::DemiBold, labelColor());
-    headline->setText(QStringLiteral("Keys are no longer blocked"));
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
-    hint->setText(QStringLiteral("Your desktop took the keyboard back, so the lock has ended."));
     hint->setWordWrap(true);
     okButton = new HoldButton(QStringLiteral("OK"), this);
     okButton->onClick = [this] { hide(); };
@@ -43,9 +40,24 @@ LockLostNotice::LockLostNotice() : DarkPanel(QSize(width, height)), hideTimer_(n
     connect(hideTimer_, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void LockLostNotice::showCentredOn(const QRect& area) {
-    move(area.center() - rect().center());
-    show();
-    raise();
+void LockNotice::setTexts(const QString& headlineText, const QString& hintText) {
+    setWindowTitle(QStringLiteral("Tidymote: ") + headlineText);
+    headline->setText(headlineText);
+    hint->setText(hintText);
+}
+
+QRect LockNotice::frameCentredOn(const QRect& area) const {
+    return QRect(area.center() - rect().center(), size());
+}
+
+void LockNotice::showEvent(QShowEvent* event) {
+    DarkPanel::showEvent(event);
     hideTimer_->start();
+}
+
+void LockNotice::hideEvent(QHideEvent* event) {
+    DarkPanel::hideEvent(event);
+    hideTimer_->stop();
+    if (onHidden)
+        onHidden();
 }
