@@ -45,6 +45,8 @@ class TestWaylandTray : public QObject {
     struct MenuEntry {
         int id = 0;
         QString label;
+        bool enabled = true;
+        bool separator = false;
     };
 
     static QVariant property(const QString& service, const QString& path, const QString& interface,
@@ -138,6 +140,8 @@ class TestWaylandTray : public QObject {
         node.beginStructure();
         node >> entry.id >> properties;
         entry.label = properties.value(QStringLiteral("label")).toString();
+        entry.enabled = properties.value(QStringLiteral("enabled"), true).toBool();
+        entry.separator = properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
         entries.append(entry);
         node.beginArray();
         while (!node.atEnd()) {
@@ -155,7 +159,7 @@ class TestWaylandTray : public QObject {
         const QString dbusmenu = QStringLiteral("com.canonical.dbusmenu");
         call(item, path, dbusmenu, QStringLiteral("AboutToShow"), {0});
         const QDBusMessage reply = call(item, path, dbusmenu, QStringLiteral("GetLayout"),
-                                        {0, -1, QStringList{QStringLiteral("label")}});
+                                        {0, -1, QStringList()});
         QList<MenuEntry> entries;
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
             readLayout(reply.arguments().at(1).value<QDBusArgument>(), entries);
@@ -168,6 +172,18 @@ class TestWaylandTray : public QObject {
                 labels.append(entry.label);
         }
         return labels;
+    }
+    // The menu's items below its root as a host draws them: "-" for a separator, a label,
+    // and " (disabled)" after the label of an item that cannot be chosen.
+    static QStringList drawn(const QList<MenuEntry>& entries) {
+        QStringList items;
+        for (const MenuEntry& entry : entries.mid(1)) {
+            if (entry.separator)
+                items.append(QStringLiteral("-"));
+            else
+                items.append(entry.label + (entry.enabled ? QString() : QStringLiteral(" (disabled)")));
+        }
+        return items;
     }
     // Clicks the menu item labelled `label` as a host does, after opening the menu.
     static bool clickMenuItem(const QString& item, const QString& label) {
@@ -282,6 +298,40 @@ private slots:
         QVERIFY(app.waitForExit());
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    // A host that draws the menu itself shows it during a lock too: there it offers no
+    // other lock, and choosing one anyway changes nothing. No separator follows another.
+    void exportedMenu_duringALock_offersNoOtherLock() {
+        Swaybar bar;
+        QVERIFY(bar.start());
+        AppProcess app;
+        QVERIFY(startApp(app, app.environment()));
+        QString item;
+        QVERIFY(QTest::qWaitFor([&] { return !(item = registeredItem(app.pid())).isEmpty(); },
+                                WaylandInput::deadline));
+
+        const QStringList rest{"-", "Settings…", "Check for Updates…", "-", "Quit Tidymote"};
+        const QStringList unlocked =
+            QStringList{"Lock keyboard", "Lock keyboard and trackpad", "Clean screen"} + rest;
+        QCOMPARE(drawn(menu(item)), unlocked);
+
+        QVERIFY(clickMenuItem(item, QStringLiteral("Lock keyboard")));
+        QVERIFY(app.waitForLog("blocking input: keyboard\n"));
+        QCOMPARE(drawn(menu(item)),
+                 QStringList({"Lock keyboard (disabled)", "Lock keyboard and trackpad (disabled)",
+                              "Clean screen (disabled)"})
+                     + rest);
+        QVERIFY(clickMenuItem(item, QStringLiteral("Clean screen")));
+
+        // The icon's click ends the keyboard lock, and no screen lock came before it.
+        QCOMPARE(call(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                      QStringLiteral("Activate"), {0, 0})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+        QVERIFY(app.waitForLog("lock finished: unlocked"));
+        QCOMPARE(app.count("blocking input: "), 1);
+        QCOMPARE(drawn(menu(item)), unlocked);
     }
 
     // Without a panel the app runs on, reached through its command line, and its icon

@@ -414,9 +414,13 @@ QMenu* AppDelegate::makeStatusMenu() {
 }
 
 void AppDelegate::fillStatusMenu(QMenu& menu) {
+    // Only the copy a StatusNotifier host shows itself is ever built during a lock (a click
+    // on the icon ends the lock instead): it offers no other lock then.
+    const bool locked = lock_ && lock_->isLocked();
     for (const LockMode mode : LockMode::allCases()) {
         QAction* item = menu.addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
         item->setData(qstring(mode.rawValue()));
+        item->setEnabled(!locked);
         // Queued: the menu hands its grab back only as it closes, and the lock's grab
         // must come after that.
         connect(item, &QAction::triggered, this, [this, item] {
@@ -425,6 +429,9 @@ void AppDelegate::fillStatusMenu(QMenu& menu) {
         }, Qt::DirectConnection);
     }
     menu.addSeparator();
+    // The optional items make a group of their own; without them, one separator is enough
+    // (a host draws every separator it is given).
+    const qsizetype beforeOptional = menu.actions().size();
     if (const std::optional<QString> version = updates_->availableVersion()) {
         connect(menu.addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
                 &QAction::triggered, this, &AppDelegate::checkForUpdates);
@@ -433,7 +440,8 @@ void AppDelegate::fillStatusMenu(QMenu& menu) {
         connect(menu.addAction(QStringLiteral("Allow Accessibility Access…")),
                 &QAction::triggered, this, &AppDelegate::showWelcome);
     }
-    menu.addSeparator();
+    if (menu.actions().size() > beforeOptional)
+        menu.addSeparator();
     QAction* settings = menu.addAction(QStringLiteral("Settings…"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [this] { showSettings(std::nullopt); });
