@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "LockController.h"
 #include "Log.h"
+#include "MenuPopup.h"
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
 #include "ShortcutMenu.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -367,7 +367,12 @@ void AppDelegate::statusClicked() {
     }
     QMenu* menu = makeStatusMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(QCursor::pos());
+    if (!popUpAtPointer(*menu)) {
+        // A Wayland desktop without a layer shell: a menu of ours would open as a window in
+        // the middle of the screen. Its tray draws the menu it reads over D-Bus itself.
+        Log::debug([] { return "status menu: left to the tray's own rendering of it"; });
+        delete menu;
+    }
 }
 
 void AppDelegate::makeStatusItem() {
