@@ -135,14 +135,16 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    // Trays that draw the menu themselves draw every separator they are given: the
+    // optional group, when empty, leaves one separator, not two.
     void statusMenu_listsItemsInOrder_data() {
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<QStringList>("items");
         const QStringList locks{"Lock keyboard", "Lock keyboard and trackpad", "Clean screen", "-"};
-        const QStringList rest{"-", "Settings…", "Check for Updates…", "-", "Quit Tidymote"};
-        QTest::newRow("trusted") << true << locks + rest;
-        QTest::newRow("not trusted")
-            << false << locks + QStringList{"Allow Accessibility Access…"} + rest;
+        const QStringList rest{"Settings…", "Check for Updates…", "-", "Quit Tidymote"};
+        QTest::newRow("trusted: one separator after the locks") << true << locks + rest;
+        QTest::newRow("not trusted: the permission item in a group of its own")
+            << false << locks + QStringList{"Allow Accessibility Access…", "-"} + rest;
     }
     void statusMenu_listsItemsInOrder() {
         QFETCH(bool, trusted);

@@ -3,17 +3,21 @@
 #include "Symbols.h"
 #include "UserDefaults.h"
 #include "WaylandInput.h"
+#include "WaylandWitness.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 // The tray icon on sway, as swaybar's tray (a real StatusNotifier watcher and host) sees
 // it: the app's item registered with the watcher, its icon, its menu over D-Bus and what
-// the menu's items do; and the app without any tray.
+// the menu's items do, the menu a click on the icon opens; and the app without any tray.
 class TestWaylandTray : public QObject {
     Q_OBJECT
 
@@ -45,6 +49,8 @@ class TestWaylandTray : public QObject {
     struct MenuEntry {
         int id = 0;
         QString label;
+        bool enabled = true;
+        bool separator = false;
     };
 
     static QVariant property(const QString& service, const QString& path, const QString& interface,
@@ -138,6 +144,8 @@ class TestWaylandTray : public QObject {
         node.beginStructure();
         node >> entry.id >> properties;
         entry.label = properties.value(QStringLiteral("label")).toString();
+        entry.enabled = properties.value(QStringLiteral("enabled"), true).toBool();
+        entry.separator = properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
         entries.append(entry);
         node.beginArray();
         while (!node.atEnd()) {
@@ -155,7 +163,7 @@ class TestWaylandTray : public QObject {
         const QString dbusmenu = QStringLiteral("com.canonical.dbusmenu");
         call(item, path, dbusmenu, QStringLiteral("AboutToShow"), {0});
         const QDBusMessage reply = call(item, path, dbusmenu, QStringLiteral("GetLayout"),
-                                        {0, -1, QStringList{QStringLiteral("label")}});
+                                        {0, -1, QStringList()});
         QList<MenuEntry> entries;
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
             readLayout(reply.arguments().at(1).value<QDBusArgument>(), entries);
@@ -168,6 +176,18 @@ class TestWaylandTray : public QObject {
                 labels.append(entry.label);
         }
         return labels;
+    }
+    // The menu's items below its root as a host draws them: "-" for a separator, a label,
+    // and " (disabled)" after the label of an item that cannot be chosen.
+    static QStringList drawn(const QList<MenuEntry>& entries) {
+        QStringList items;
+        for (const MenuEntry& entry : entries.mid(1)) {
+            if (entry.separator)
+                items.append(QStringLiteral("-"));
+            else
+                items.append(entry.label + (entry.enabled ? QString() : QStringLiteral(" (disabled)")));
+        }
+        return items;
     }
     // Clicks the menu item labelled `label` as a host does, after opening the menu.
     static bool clickMenuItem(const QString& item, const QString& label) {
@@ -203,16 +223,98 @@ class TestWaylandTray : public QObject {
         return title;
     }
 
-    // How many pixels of the symbolic grey swaybar shows at the right end of the left
-    // output's bar, where its tray sits.
-    static int greyInTray() {
+    // Where the pixels of the symbolic grey are that swaybar shows at the right end of the
+    // left output's bar, where its tray sits; `count` says how many there are.
+    static QRect greyInTray(int* count = nullptr) {
         const QImage shot = WaylandInput::screenshot();
+        QRect where;
         int grey = 0;
         for (int y = 760; y < 800 && y < shot.height(); ++y) {
-            for (int x = 1180; x < 1280; ++x)
-                grey += QColor(shot.pixel(x, y)).rgb() == StatusItemImages::symbolicGrey().rgb();
+            for (int x = 1180; x < 1280 && x < shot.width(); ++x) {
+                if (QColor(shot.pixel(x, y)).rgb() != StatusItemImages::symbolicGrey().rgb())
+                    continue;
+                ++grey;
+                where |= QRect(x, y, 1, 1);
+            }
         }
-        return grey;
+        if (count)
+            *count = grey;
+        return where;
+    }
+    static int greyPixelsInTray() {
+        int count = 0;
+        greyInTray(&count);
+        return count;
+    }
+
+    // The smallest rectangle holding every pixel that differs between two screenshots.
+    static QRect changed(const QImage& before, const QImage& after) {
+        QRect where;
+        if (before.size() != after.size())
+            return QRect(QPoint(0, 0), after.size());
+        for (int y = 0; y < after.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+            for (int x = 0; x < after.width(); ++x) {
+                if (a[x] != b[x])
+                    where |= QRect(x, y, 1, 1);
+            }
+        }
+        return where;
+    }
+
+    // How many windows of process `pid` sway's tree holds, tiled or floating.
+    static int windowsOf(qint64 pid) {
+        QProcess swaymsg;
+        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+        if (!swaymsg.waitForFinished(WaylandInput::deadline) || swaymsg.exitCode() != 0)
+            return -1;
+        const std::function<int(const QJsonObject&)> count = [&](const QJsonObject& node) {
+            int windows = node.value(QStringLiteral("pid")).toInteger() == pid ? 1 : 0;
+            for (const char* children : {"nodes", "floating_nodes"}) {
+                for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+                    windows += count(child.toObject());
+            }
+            return windows;
+        };
+        return count(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
+    }
+
+    // Whether `area` looks the same in both screenshots.
+    static bool same(const QImage& before, const QImage& after, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (before.pixel(x, y) != after.pixel(x, y))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Clicks the tray icon with `button` and waits for the menu it opens; answers the menu's
+    // place in layout coordinates (null when nothing opened), where the click was and what
+    // the screen showed before.
+    static QRect openMenuFromTray(int button, QPoint* clickedAt = nullptr, QImage* shownBefore = nullptr) {
+        QRect icon;
+        if (!QTest::qWaitFor([&] { return greyPixelsInTray() > 20 && !(icon = greyInTray()).isNull(); },
+                             WaylandInput::deadline))
+            return {};
+        // The pointer rests on the icon in both pictures: only the menu differs.
+        if (!WaylandInput::moveTo(icon.center()))
+            return {};
+        const QImage before = WaylandInput::screenshot();
+        if (!WaylandInput::click(icon.center(), button))
+            return {};
+        if (clickedAt)
+            *clickedAt = icon.center();
+        if (shownBefore)
+            *shownBefore = before;
+        QRect menu;
+        const bool opened = QTest::qWaitFor([&] {
+            menu = changed(before, WaylandInput::screenshot());
+            return menu.width() > 100 && menu.height() > 100;
+        }, WaylandInput::deadline);
+        return opened ? menu : QRect();
     }
 
     // Starts the app as on a later login: no welcome window, no opening lock.
@@ -256,7 +358,7 @@ private slots:
         QVERIFY(isSymbol(iconPixmap(item), QStringLiteral("keyboard"), grey));
         QCOMPARE(toolTipTitle(item), QStringLiteral("Tidymote"));
         // swaybar draws it, and it shows on the bar's black.
-        QTRY_VERIFY_WITH_TIMEOUT(greyInTray() > 20, WaylandInput::deadline);
+        QTRY_VERIFY_WITH_TIMEOUT(greyPixelsInTray() > 20, WaylandInput::deadline);
 
         QCOMPARE(labels(menu(item)),
                  QStringList({"Lock keyboard", "Lock keyboard and trackpad", "Clean screen", "Settings…",
@@ -282,6 +384,108 @@ private slots:
         QVERIFY(app.waitForExit());
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    // A host that draws the menu itself shows it during a lock too: there it offers no
+    // other lock, and choosing one anyway changes nothing. No separator follows another.
+    void exportedMenu_duringALock_offersNoOtherLock() {
+        Swaybar bar;
+        QVERIFY(bar.start());
+        AppProcess app;
+        QVERIFY(startApp(app, app.environment()));
+        QString item;
+        QVERIFY(QTest::qWaitFor([&] { return !(item = registeredItem(app.pid())).isEmpty(); },
+                                WaylandInput::deadline));
+
+        const QStringList rest{"-", "Settings…", "Check for Updates…", "-", "Quit Tidymote"};
+        const QStringList unlocked =
+            QStringList{"Lock keyboard", "Lock keyboard and trackpad", "Clean screen"} + rest;
+        QCOMPARE(drawn(menu(item)), unlocked);
+
+        QVERIFY(clickMenuItem(item, QStringLiteral("Lock keyboard")));
+        QVERIFY(app.waitForLog("blocking input: keyboard\n"));
+        QCOMPARE(drawn(menu(item)),
+                 QStringList({"Lock keyboard (disabled)", "Lock keyboard and trackpad (disabled)",
+                              "Clean screen (disabled)"})
+                     + rest);
+        QVERIFY(clickMenuItem(item, QStringLiteral("Clean screen")));
+
+        // The icon's click ends the keyboard lock, and no screen lock came before it.
+        QCOMPARE(call(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+                      QStringLiteral("Activate"), {0, 0})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+        QVERIFY(app.waitForLog("lock finished: unlocked"));
+        QCOMPARE(app.count("blocking input: "), 1);
+        QCOMPARE(drawn(menu(item)), unlocked);
+    }
+
+    // swaybar draws no menu: it asks the item to act, Activate on a left click and
+    // ContextMenu on a right one. Either opens the status menu at the tray, drawn by the
+    // app, and not as a window of its own.
+    void trayClick_opensTheMenuAtTheTray_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left click") << 1;
+        QTest::newRow("right click") << 3;
+    }
+    void trayClick_opensTheMenuAtTheTray() {
+        QFETCH(int, button);
+        Swaybar bar;
+        QVERIFY(bar.start());
+        AppProcess app;
+        QVERIFY(startApp(app, app.environment()));
+
+        QPoint clickedAt;
+        const QRect menu = openMenuFromTray(button, &clickedAt);
+        QVERIFY2(menu.width() > 100 && menu.height() > 100, "no menu opened");
+        const QRect leftOutput(0, 0, 1280, 800);
+        // On the icon's output, its corner at the click, far from the middle of the screen.
+        QVERIFY2(leftOutput.contains(menu), qPrintable(QStringLiteral("menu at %1,%2 %3x%4")
+                                                           .arg(menu.x()).arg(menu.y())
+                                                           .arg(menu.width()).arg(menu.height())));
+        QVERIFY(menu.adjusted(-4, -4, 4, 4).contains(clickedAt));
+        QVERIFY(!menu.contains(leftOutput.center()));
+        QCOMPARE(windowsOf(app.pid()), 0);
+
+        // Its first item, "Lock keyboard", locks the keyboard.
+        QVERIFY(WaylandInput::click(QPoint(menu.center().x(), menu.top() + 12)));
+        QVERIFY(app.waitForLog("blocking input: keyboard\n"));
+        QCOMPARE(app.count("blocking input: "), 1);
+    }
+
+    // The menu closes as a popup does, and takes nothing with it: the next click reaches
+    // the window beside it.
+    void trayMenu_closesAndLeavesTheDesktopAlone_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("a click beside it") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void trayMenu_closesAndLeavesTheDesktopAlone() {
+        QFETCH(bool, byEscape);
+        WaylandWitness witness;
+        QVERIFY(witness.start(1, WaylandWitness::Wait::ForWindowOnly));
+        Swaybar bar;
+        QVERIFY(bar.start());
+        AppProcess app;
+        QVERIFY(startApp(app, app.environment()));
+
+        QImage before;
+        const QRect menu = openMenuFromTray(1, nullptr, &before);
+        QVERIFY2(menu.width() > 100 && menu.height() > 100, "no menu opened");
+        if (byEscape)
+            QVERIFY(WaylandInput::key(QStringLiteral("Escape")));
+        else
+            QVERIFY(WaylandInput::click(witness.center()));
+        // Where the menu was looks as before (its edge aside, where the pointer may rest).
+        const QRect inside = menu.adjusted(8, 8, -8, -8);
+        QTRY_VERIFY_WITH_TIMEOUT(same(before, WaylandInput::screenshot(), inside), WaylandInput::deadline);
+        // A click beside the menu only closes it.
+        QCOMPARE(witness.buttonPresses(), 0);
+
+        witness.reset();
+        QVERIFY(WaylandInput::click(witness.center()));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.buttonPresses(), 1, WaylandInput::deadline);
+        QCOMPARE(app.count("blocking input: "), 0);
     }
 
     // Without a panel the app runs on, reached through its command line, and its icon

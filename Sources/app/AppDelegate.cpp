@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "LockController.h"
 #include "Log.h"
+#include "MenuPopup.h"
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
 #include "ShortcutMenu.h"
@@ -17,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -367,7 +367,12 @@ void AppDelegate::statusClicked() {
     }
     QMenu* menu = makeStatusMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(QCursor::pos());
+    if (!popUpAtPointer(*menu)) {
+        // A Wayland desktop without a layer shell: a menu of ours would open as a window in
+        // the middle of the screen. Its tray draws the menu it reads over D-Bus itself.
+        Log::debug([] { return "status menu: left to the tray's own rendering of it"; });
+        delete menu;
+    }
 }
 
 void AppDelegate::makeStatusItem() {
@@ -414,9 +419,13 @@ QMenu* AppDelegate::makeStatusMenu() {
 }
 
 void AppDelegate::fillStatusMenu(QMenu& menu) {
+    // Only the copy a StatusNotifier host shows itself is ever built during a lock (a click
+    // on the icon ends the lock instead): it offers no other lock then.
+    const bool locked = lock_ && lock_->isLocked();
     for (const LockMode mode : LockMode::allCases()) {
         QAction* item = menu.addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
         item->setData(qstring(mode.rawValue()));
+        item->setEnabled(!locked);
         // Queued: the menu hands its grab back only as it closes, and the lock's grab
         // must come after that.
         connect(item, &QAction::triggered, this, [this, item] {
@@ -425,6 +434,9 @@ void AppDelegate::fillStatusMenu(QMenu& menu) {
         }, Qt::DirectConnection);
     }
     menu.addSeparator();
+    // The optional items make a group of their own; without them, one separator is enough
+    // (a host draws every separator it is given).
+    const qsizetype beforeOptional = menu.actions().size();
     if (const std::optional<QString> version = updates_->availableVersion()) {
         connect(menu.addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
                 &QAction::triggered, this, &AppDelegate::checkForUpdates);
@@ -433,7 +445,8 @@ void AppDelegate::fillStatusMenu(QMenu& menu) {
         connect(menu.addAction(QStringLiteral("Allow Accessibility Access…")),
                 &QAction::triggered, this, &AppDelegate::showWelcome);
     }
-    menu.addSeparator();
+    if (menu.actions().size() > beforeOptional)
+        menu.addSeparator();
     QAction* settings = menu.addAction(QStringLiteral("Settings…"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [this] { showSettings(std::nullopt); });
