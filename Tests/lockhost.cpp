@@ -1,10 +1,12 @@
 // tidymote-lockhost: the lock controller on its own, for tests and benchmarks that need a
 // real lock in a real process before (or without) the rest of the app. Test code only.
 //
-//   tidymote-lockhost [--fake-tap] [--unguarded]
+//   tidymote-lockhost [--fake-tap] [--unguarded] [--refuse-hold keyboardInUse|pointerInUse]
 //
-// --fake-tap   locks hold no input (a tap that accepts and sees nothing)
-// --unguarded  no watcher process
+// --fake-tap     locks hold no input (a tap that accepts and sees nothing)
+// --unguarded    no watcher process
+// --refuse-hold  the first lock's surface cannot hold the input, for that reason, as when
+//                another app holds it; everything else about the surface is the session's
 //
 // Reads one command per line on standard input:
 //   lock <keyboard|keyboardAndTrackpad|screen>    finish <reason>    add    state
@@ -20,7 +22,7 @@
 //   state locked=1 mode=screen keys=3 countdown=Unlocks by itself in 1:58
 //         card=x,y,w,h unlock=x,y,w,h add=x,y,w,h blackouts=x,y,w,h;x,y,w,h guardian=<pid>
 //         waiting=<1 while a lock waits for the desktop's permission>
-//         phase=<idle|asking|held|releasing>
+//         phase=<idle|asking|held|releasing> notice=x,y,w,h (while a notice shows)
 // (rectangles in global coordinates; the countdown runs to the end of the line).
 // End of input, SIGTERM, SIGINT and SIGHUP quit, finishing a running lock as the app does
 // when it quits.
@@ -45,6 +47,28 @@
 
 namespace {
 
+// The session's own surface, whose first hold is refused as if another app held the input.
+class RefusingSurface final : public LockSurface {
+public:
+    RefusingSurface(std::unique_ptr<LockSurface> inner, InputRefusal why)
+        : inner_(std::move(inner)), why_(why) {}
+    std::unique_ptr<EventTap> holdInput(std::uint64_t, EventTap::Callback) override { return nullptr; }
+    InputRefusal refusal() const override { return why_; }
+    bool holdsKeyboardAlone() const override { return inner_->holdsKeyboardAlone(); }
+    void show(QWidget* card, bool blackout, bool keepOnTop) override { inner_->show(card, blackout, keepOnTop); }
+    bool showPassive(QWidget* panel, const QRect& frame) override { return inner_->showPassive(panel, frame); }
+    void placeCard(const QRect& frame) override { inner_->placeCard(frame); }
+    void raiseCard() override { inner_->raiseCard(); }
+    void coverNewScreens() override { inner_->coverNewScreens(); }
+    std::vector<Cover> covers() const override { return inner_->covers(); }
+    void hideWindows() override { inner_->hideWindows(); }
+    bool showsCardAsWindow() const override { return inner_->showsCardAsWindow(); }
+
+private:
+    std::unique_ptr<LockSurface> inner_;
+    InputRefusal why_;
+};
+
 void say(const QString& line) {
     const QByteArray bytes = line.toUtf8() + '\n';
     (void)!write(STDOUT_FILENO, bytes.constData(), size_t(bytes.size()));
@@ -65,7 +89,7 @@ QString state(const LockController& lock) {
     const LockCard* card = lock.card();
     static const char* const phases[] = {"idle", "asking", "held", "releasing"};
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
-                          "blackouts=%8 guardian=%9 waiting=%10 phase=%11 clock=%12 countdown=%13")
+                          "blackouts=%8 guardian=%9 waiting=%10 phase=%11 notice=%12 clock=%13 countdown=%14")
         .arg(lock.isLocked() ? 1 : 0)
         .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
         .arg(lock.keysCaught())
@@ -77,6 +101,7 @@ QString state(const LockController& lock) {
         .arg(lock.guardianPid())
         .arg(lock.awaitedMode() ? 1 : 0)
         .arg(QLatin1String(phases[int(lock.phase())]))
+        .arg(lock.notice() && lock.notice()->isVisible() ? rect(lock.notice()->geometry()) : QString())
         .arg(card ? globalRect(card->countdown) : QString())
         .arg(card ? card->countdown->text() : QString());
 }
@@ -97,6 +122,17 @@ int main(int argc, char* argv[]) {
     }
     if (args.contains(QStringLiteral("--unguarded")))
         services.guardian = nullptr;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--refuse-hold")); at >= 0) {
+        const InputRefusal why = args.value(at + 1) == QLatin1String("pointerInUse") ? InputRefusal::pointerInUse
+                                                                                     : InputRefusal::keyboardInUse;
+        services.makeSurface = [session = systemLockSurfaces(services.makeTap), why, refused = false]() mutable
+            -> std::unique_ptr<LockSurface> {
+            std::unique_ptr<LockSurface> surface = session();
+            if (!surface || std::exchange(refused, true))
+                return surface;
+            return std::make_unique<RefusingSurface>(std::move(surface), why);
+        };
+    }
     LockController lock(std::move(services));
     lock.onChange = [&lock] {
         say(QStringLiteral("changed locked=%1").arg(lock.isLocked() ? 1 : 0));

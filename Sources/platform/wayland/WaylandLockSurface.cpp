@@ -632,12 +632,13 @@ private:
             wl_region_add(input, 0, 0, output.size.width(), output.size.height());
         wl_surface_set_input_region(output.surface, input);
         wl_region_destroy(input);
-        if (black_) {
-            wl_region* opaque = wl_compositor_create_region(compositor_);
+        // Set either way: a cover that turns clear (a switch, the end with keys down) must
+        // not stay declared opaque, or the compositor keeps drawing it black.
+        wl_region* opaque = wl_compositor_create_region(compositor_);
+        if (black_)
             wl_region_add(opaque, 0, 0, output.size.width(), output.size.height());
-            wl_surface_set_opaque_region(output.surface, opaque);
-            wl_region_destroy(opaque);
-        }
+        wl_surface_set_opaque_region(output.surface, opaque);
+        wl_region_destroy(opaque);
         wl_surface_attach(output.surface, buffer, 0, 0);
         wl_surface_damage(output.surface, 0, 0, output.size.width(), output.size.height());
         wl_surface_commit(output.surface);
