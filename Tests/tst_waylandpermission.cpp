@@ -1,3 +1,4 @@
+#include "LockController.h"
 #include "LockHost.h"
 #include "ShellDialogs.h"
 #include "ShortcutsPermission.h"
@@ -33,6 +34,14 @@ class TestWaylandPermission : public QObject {
         call.setArguments({QStringLiteral("gnome"), QStringLiteral("shortcuts-inhibitor")});
         // Nothing stored yet answers with an error.
         QDBusConnection::sessionBus().call(call, QDBus::Block, WaylandInput::deadline);
+    }
+
+    // A guardian left armed with nothing feeding it would have ended the host by then.
+    void checkAliveSixSecondsAfter(const QElapsedTimer& since) {
+        while (since.elapsed() < 6000 && host_->process().state() == QProcess::Running)
+            QTest::qWait(100);
+        QVERIFY2(host_->process().state() == QProcess::Running, qPrintable(host_->errors()));
+        QVERIFY2(host_->state().contains(QStringLiteral("phase=idle")), qPrintable(host_->state()));
     }
 
     bool keysCaught(int count) {
@@ -122,6 +131,8 @@ private slots:
 
         QVERIFY(WaylandInput::key(QStringLiteral("Escape")));
         QVERIFY(host_->waitFor(QStringLiteral("refused screen")));
+        QElapsedTimer refused;
+        refused.start();
         QVERIFY(!dialogs.waitFor(QStringLiteral("closed Allow inhibiting shortcuts")).isNull());
         const QString state = host_->state();
         QVERIFY2(state.contains(QStringLiteral("locked=0")) && state.contains(QStringLiteral("waiting=0")),
@@ -147,6 +158,31 @@ private slots:
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
         QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 20, WaylandInput::deadline);
         QVERIFY2(dialogs.unseen().isEmpty(), qPrintable(dialogs.unseen().join(QLatin1Char('\n'))));
+        checkAliveSixSecondsAfter(refused);
+    }
+
+    // Nobody answers the dialog: once the lock's patience is over it gives up, the covers
+    // and the dialog go, the keys are the witness's, and nothing is left guarded.
+    void noAnswer_givesUpAndLeavesTheKeysFree() {
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        ShellDialogs dialogs;
+        host_->send(QStringLiteral("lock keyboardAndTrackpad"));
+        QVERIFY(host_->waitFor(QStringLiteral("waiting keyboardAndTrackpad")));
+        QVERIFY(!dialogs.waitFor(question()).isNull());
+
+        // The lock's clock runs past its patience (as if two minutes went by).
+        host_->send(QStringLiteral("skip ") + QString::number(LockController::permissionPatience));
+        QVERIFY(host_->waitFor(QStringLiteral("refused keyboardAndTrackpad")));
+        QElapsedTimer refused;
+        refused.start();
+        QVERIFY2(host_->errors().contains(QStringLiteral("lock not started: the desktop did not answer")),
+                 qPrintable(host_->errors()));
+        QVERIFY(!dialogs.waitFor(QStringLiteral("closed Allow inhibiting shortcuts")).isNull());
+        QVERIFY(WaylandInput::click(witness.center()));
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 10, WaylandInput::deadline);
+        checkAliveSixSecondsAfter(refused);
     }
 };
 
