@@ -5,6 +5,7 @@
 #include "LockCard.h"
 #include "LockController.h"
 #include "LockNotice.h"
+#include "QuietOffscreen.h"
 #include "LockSurfaceBackends.h"
 #include "FakeDesktop.h"
 
@@ -202,13 +203,7 @@ class TestLockController : public QObject {
 private slots:
     void initTestCase() {
         AppSettings::registerDefaults();
-        // The offscreen platform cannot shape or stack windows and says so on every lock.
-        static QtMessageHandler testHandler = nullptr;
-        testHandler = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                if (!message.startsWith(QLatin1String("This plugin does not support")))
-                    testHandler(type, context, message);
-            });
+        quietOffscreenPlatform();
     }
 
     void requests_data() {

@@ -5,6 +5,7 @@
 #include "LockCard.h"
 #include "LockController.h"
 #include "LockNotice.h"
+#include "QuietOffscreen.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -355,12 +356,7 @@ class TestLockLifecycle : public QObject {
 private slots:
     void initTestCase() {
         AppSettings::registerDefaults();
-        static QtMessageHandler testHandler = nullptr;
-        testHandler = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-                if (!message.startsWith(QLatin1String("This plugin does not support")))
-                    testHandler(type, context, message);
-            });
+        quietOffscreenPlatform();
     }
 
     // Sequences that users met, each once a fault: a GNOME lock lost to Super+Esc, a
