@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -53,6 +54,22 @@
 #include <vector>
 
 namespace {
+
+// Where a point of the root window, in the X server's pixels, is in Qt's global
+// coordinates, which everything else of a lock (the card, its buttons, the pointer as Qt
+// reports it) is in. Qt scales each screen by its own factor (Xft.dpi, QT_SCALE_FACTOR,
+// QT_SCREEN_SCALE_FACTORS) about the screen's top-left corner, which both spaces share.
+QPointF fromRootPixels(double x, double y) {
+    const QPointF pixel(x, y);
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect frame = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        const QRectF pixels(frame.topLeft(), QSizeF(frame.size()) * ratio);
+        if (pixels.contains(pixel))
+            return QPointF(frame.topLeft()) + (pixel - QPointF(frame.topLeft())) / ratio;
+    }
+    return pixel;
+}
 
 using namespace std::chrono_literals;
 
@@ -739,7 +756,7 @@ private:
     }
 
     TappedEvent keyEvent(const xcb_key_press_event_t* key, bool press) const {
-        const QPointF at(key->root_x, key->root_y);
+        const QPointF at = fromRootPixels(key->root_x, key->root_y);
         switch ((*holders().keyKinds)[key->detail]) {
         case KeyKind::modifier:
             return {flagsChanged, at, {}};
@@ -765,7 +782,7 @@ private:
         case XCB_BUTTON_RELEASE: {
             const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
             const bool press = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
-            out = {buttonType(button->detail, press), QPointF(button->root_x, button->root_y),
+            out = {buttonType(button->detail, press), fromRootPixels(button->root_x, button->root_y),
                    {}};
             return true;
         }
@@ -775,7 +792,7 @@ private:
             out = {motionType(state & XCB_BUTTON_MASK_1, state & XCB_BUTTON_MASK_3,
                               state & (XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_4
                                        | XCB_BUTTON_MASK_5)),
-                   QPointF(motion->root_x, motion->root_y), {}};
+                   fromRootPixels(motion->root_x, motion->root_y), {}};
             return true;
         }
         case XCB_MAPPING_NOTIFY:
@@ -792,7 +809,7 @@ private:
         if (xinputOpcode_ == 0 || event->extension != xinputOpcode_)
             return false;
         const auto* device = reinterpret_cast<const xcb_input_button_press_event_t*>(event);
-        const QPointF at(device->root_x / 65536.0, device->root_y / 65536.0);
+        const QPointF at = fromRootPixels(device->root_x / 65536.0, device->root_y / 65536.0);
         switch (event->event_type) {
         case XCB_INPUT_BUTTON_PRESS:
         case XCB_INPUT_BUTTON_RELEASE:
