@@ -15,7 +15,8 @@ struct zwlr_layer_surface_v1;
 class LayerSurface {
 public:
     // `role` is the namespace the compositor knows the surface by.
-    LayerSurface(zwlr_layer_shell_v1* shell, wl_surface* surface, wl_output* output, const char* role);
+    LayerSurface(zwlr_layer_shell_v1* shell, wl_surface* surface, wl_output* output,
+                 const char* role);
     ~LayerSurface();
     LayerSurface(const LayerSurface&) = delete;
     LayerSurface& operator=(const LayerSurface&) = delete;

@@ -13,7 +13,9 @@
 
 namespace {
 
-void bufferRelease(void*, wl_buffer* buffer) { wl_buffer_destroy(buffer); }
+void bufferRelease(void*, wl_buffer* buffer) {
+    wl_buffer_destroy(buffer);
+}
 
 constexpr wl_buffer_listener bufferListener{bufferRelease};
 
@@ -49,7 +51,8 @@ wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImag
     return buffer;
 }
 
-bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size, const QColor& color) {
+bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size,
+                 const QColor& color) {
     const QSize bufferSize = viewport ? QSize(1, 1) : size;
     wl_buffer* buffer = makeShmBuffer(shm, bufferSize, [&](QImage& image) { image.fill(color); });
     if (!buffer)

@@ -22,4 +22,5 @@ wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImag
 // caller commits. Where the compositor can scale (`viewport`), that is one pixel stretched
 // over the surface; a whole surface's worth of pixels otherwise. False, and nothing
 // attached, when no buffer could be had.
-bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size, const QColor& color);
+bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size,
+                 const QColor& color);

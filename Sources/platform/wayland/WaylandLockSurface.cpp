@@ -24,7 +24,7 @@
 
 #include "LayerSurface.h"
 #include "ShmBuffer.h"
-#include "WaylandGlobals.h"
+#include "WaylandConnection.h"
 #include "WaylandOutput.h"
 #include "WidgetSubsurface.h"
 
@@ -32,10 +32,8 @@
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -52,7 +50,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstring>
 #include <list>
 #include <memory>
 #include <set>
@@ -97,8 +94,8 @@ class WaylandLockSurface;
 
 // An output, and the cover on it while there is one.
 struct Output : WaylandOutput {
-    Output(WaylandLockSurface* owner, wl_registry* registry, std::uint32_t name, std::uint32_t version,
-           zxdg_output_manager_v1* layout)
+    Output(WaylandLockSurface* owner, wl_registry* registry, std::uint32_t name,
+           std::uint32_t version, zxdg_output_manager_v1* layout)
         : WaylandOutput(registry, name, version, layout), owner(owner) {}
     WaylandLockSurface* owner;
     wl_surface* surface = nullptr;
@@ -120,7 +117,7 @@ struct Output : WaylandOutput {
 
 class WaylandLockSurface final : public QObject,
                                  public LockSurface,
-                                 public WaylandGlobals::Listener,
+                                 public WaylandConnection::Listener,
                                  public WaylandSeat::Listener {
 public:
     WaylandLockSurface() = default;
@@ -133,13 +130,11 @@ public:
 
     // Connects and looks at what the compositor offers; false when it cannot hold a lock.
     bool connect() {
-        display_ = wl_display_connect(nullptr);
-        if (!display_)
+        connection_ = std::make_unique<WaylandConnection>(*this, *this);
+        if (!connection_->open())
             return false;
-        globals_ = std::make_unique<WaylandGlobals>(*this, *this);
-        globals_->bind(display_);
-        hasLayerShell_ = globals_->layerShell() != nullptr;
-        return globals_->hasEssentials() && (hasLayerShell_ || (wmBase_ && inhibitManager_));
+        hasLayerShell_ = connection_->layerShell() != nullptr;
+        return connection_->hasEssentials() && (hasLayerShell_ || (wmBase_ && inhibitManager_));
     }
 
     // Whether the keyboard alone can be locked: only covers of the layer shell can let the
@@ -151,7 +146,7 @@ public:
     // Once: a lock that changes what it holds changes it through its tap (see setMask).
     std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
         refusal_ = InputRefusal::unavailable;
-        if (!display_ || outputs_.empty() || holding_)
+        if (!display() || outputs_.empty() || holding_)
             return nullptr;
         if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
             refusal_ = InputRefusal::keyboardAlone;
@@ -165,7 +160,7 @@ public:
         holding_ = true;
         for (Output& output : outputs_)
             makeCover(output);
-        wl_display_flush(display_);
+        wl_display_flush(display());
         // The lock is held once a cover has the keyboard, and not before.
         const QDeadlineTimer deadline(keyboardPatience);
         while (!isHeld() && !deadline.hasExpired()) {
@@ -197,7 +192,7 @@ public:
     // One surface of the layer shell, just the panel's size, where the panel is: it takes
     // clicks on the panel and never the keyboard.
     bool showPassive(QWidget* panel, const QRect& frame) override {
-        if (!display_ || !hasLayerShell_ || holding_ || passiveFrame_)
+        if (!display() || !hasLayerShell_ || holding_ || passiveFrame_)
             return false;
         passiveFrame_ = frame;
         for (Output& output : outputs_)
@@ -205,7 +200,7 @@ public:
         listen();
         show(panel, false, false);
         placeCard(frame);
-        wl_display_flush(display_);
+        wl_display_flush(display());
         return true;
     }
 
@@ -213,16 +208,12 @@ public:
     void listen() {
         if (notifier_)
             return;
-        notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
-        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
-        // Requests made from anywhere (a render from a timer) leave before the loop sleeps.
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         this, [this] {
-                             if (display_)
-                                 dispatchWith(wl_display_dispatch_pending);
-                             if (display_)
-                                 wl_display_flush(display_);
-                         });
+        notifier_ = connection_->readFromEventLoop(this, [this] { readEvents(); }, [this] {
+            if (display())
+                dispatchWith(wl_display_dispatch_pending);
+            if (display())
+                wl_display_flush(display());
+        });
     }
 
     void show(QWidget* card, bool blackout, bool) override {
@@ -231,8 +222,8 @@ public:
         black_ = blackout;
         hidden_ = false;
         if (!cardView_)
-            cardView_ = std::make_unique<WidgetSubsurface>(display_, globals_->compositor(),
-                                                           globals_->subcompositor(), globals_->shm());
+            cardView_ = std::make_unique<WidgetSubsurface>(
+                display(), connection_->compositor(), connection_->subcompositor(), connection_->shm());
         cardView_->setWidget(card_);
         if (cardFrame_)
             card_->move(cardFrame_->topLeft());
@@ -240,7 +231,7 @@ public:
         for (Output& output : outputs_)
             paintCover(output);
         attachCard();
-        wl_display_flush(display_);
+        wl_display_flush(display());
     }
 
     void placeCard(const QRect& frame) override {
@@ -272,7 +263,7 @@ public:
 
     // The covers keep the keyboard, clear and without the card, and let the pointer go.
     void hideWindows() override {
-        if (!display_)
+        if (!display())
             return;
         hidden_ = true;
         black_ = false;
@@ -284,7 +275,7 @@ public:
         detachCard();
         for (Output& output : outputs_)
             paintCover(output);
-        wl_display_flush(display_);
+        wl_display_flush(display());
     }
 
     bool showsCardAsWindow() const override { return false; }
@@ -313,7 +304,7 @@ private:
     // types; the keyboard stays where it is all along. False where the keyboard cannot be
     // held without the pointer.
     bool changeMask(std::uint64_t mask) {
-        if (!display_ || !holding_)
+        if (!display() || !holding_)
             return false;
         if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
             refusal_ = InputRefusal::keyboardAlone;
@@ -322,17 +313,20 @@ private:
         mask_ = mask;
         for (Output& output : outputs_)
             paintCover(output);
-        wl_display_flush(display_);
+        wl_display_flush(display());
         return true;
     }
+
+    // Null before the connection is open and once it is closed.
+    wl_display* display() const { return connection_ ? connection_->display() : nullptr; }
 
     // Runs one of libwayland's dispatches, whose listeners may end up letting this surface
     // go (a click on the card that ends the lock): closing the connection under the
     // dispatch would pull the display from under libwayland, so a release asked for
-    // meanwhile waits until the outermost dispatch has returned. Check display_ after.
+    // meanwhile waits until the outermost dispatch has returned. Check display() after.
     int dispatchWith(int (*dispatch)(wl_display*)) {
         ++dispatching_;
-        const int result = dispatch(display_);
+        const int result = dispatch(display());
         if (--dispatching_ == 0 && releasePending_)
             release();
         return result;
@@ -340,27 +334,27 @@ private:
 
     // Blocks until the compositor says something or the deadline passes.
     bool waitForEvents(const QDeadlineTimer& deadline) {
-        while (display_ && wl_display_prepare_read(display_) != 0)
+        while (display() && wl_display_prepare_read(display()) != 0)
             dispatchWith(wl_display_dispatch_pending);
-        if (!display_)
+        if (!display())
             return false;
-        wl_display_flush(display_);
-        pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+        wl_display_flush(display());
+        pollfd fd{wl_display_get_fd(display()), POLLIN, 0};
         const int ready = ::poll(&fd, 1, int(std::max<qint64>(0, deadline.remainingTime())));
         if (ready <= 0) {
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display());
             return ready == 0;
         }
-        if (wl_display_read_events(display_) < 0)
+        if (wl_display_read_events(display()) < 0)
             return false;
-        return dispatchWith(wl_display_dispatch_pending) >= 0 && display_;
+        return dispatchWith(wl_display_dispatch_pending) >= 0 && display();
     }
 
     void readEvents() {
-        if (!display_)
+        if (!display())
             return;
         const int dispatched = dispatchWith(wl_display_dispatch);
-        if (!display_)
+        if (!display())
             return;
         if (dispatched < 0) {
             lose();
@@ -377,8 +371,8 @@ private:
         } else if (holding_ && !isHeld()) {
             takeKeyboardBack();
         }
-        if (display_)
-            wl_display_flush(display_);
+        if (display())
+            wl_display_flush(display());
     }
 
     // Some compositors let a click or a new window take the keyboard from an exclusive
@@ -401,7 +395,7 @@ private:
             wl_surface_commit(output.surface);
         }
         const QDeadlineTimer deadline(std::chrono::milliseconds(200));
-        while (!keyboardFocus_ && !deadline.hasExpired() && display_) {
+        while (!keyboardFocus_ && !deadline.hasExpired() && display()) {
             if (!waitForEvents(deadline))
                 break;
         }
@@ -434,7 +428,7 @@ private:
             return;
         if (passiveFrame_ && !output.frame().contains(passiveFrame_->center()))
             return;
-        output.surface = wl_compositor_create_surface(globals_->compositor());
+        output.surface = wl_compositor_create_surface(connection_->compositor());
         wl_surface_set_user_data(output.surface, &output);
         output.origin = passiveFrame_ ? passiveFrame_->topLeft() : output.frame().topLeft();
         if (passiveFrame_)
@@ -448,14 +442,14 @@ private:
         if (idleInhibitManager_ && holding_)
             output.idleInhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(idleInhibitManager_,
                                                                               output.surface);
-        if (globals_->viewporter())
-            output.viewport = wp_viewporter_get_viewport(globals_->viewporter(), output.surface);
+        if (connection_->viewporter())
+            output.viewport = wp_viewporter_get_viewport(connection_->viewporter(), output.surface);
         wl_surface_commit(output.surface);
     }
 
     // Puts the output's surface on the overlay layer as `role`.
     void putOnLayer(Output& output, const char* role) {
-        output.layer = std::make_unique<LayerSurface>(globals_->layerShell(), output.surface,
+        output.layer = std::make_unique<LayerSurface>(connection_->layerShell(), output.surface,
                                                       output.output(), role);
         output.layer->onConfigure = [this, &output](QSize size) { configure(output, size); };
         // The compositor took a cover away (its output is going): nothing to show there.
@@ -468,20 +462,22 @@ private:
         // Any cover may end up with the keyboard, so each holds the desktop's shortcuts.
         if (inhibitManager_)
             output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-                inhibitManager_, output.surface, globals_->seat()->seat());
+                inhibitManager_, output.surface, connection_->seat()->seat());
     }
 
     void makePassiveOverlay(Output& output) {
         putOnLayer(output, "tidymote-notice");
         zwlr_layer_surface_v1* layer = output.layer->layer();
-        zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
+                                                    | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
         // Placed from the output's own corner, whatever panels claim along its edges.
         zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
         const QPoint at = output.origin - output.frame().topLeft();
         zwlr_layer_surface_v1_set_margin(layer, at.y(), 0, 0, at.x());
         zwlr_layer_surface_v1_set_size(layer, std::uint32_t(passiveFrame_->width()),
                                        std::uint32_t(passiveFrame_->height()));
-        zwlr_layer_surface_v1_set_keyboard_interactivity(layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(
+            layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     }
 
     void makeFullscreenWindow(Output& output) {
@@ -506,7 +502,7 @@ private:
         if (output.inhibitor || !output.surface)
             return;
         output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-            inhibitManager_, output.surface, globals_->seat()->seat());
+            inhibitManager_, output.surface, connection_->seat()->seat());
         zwp_keyboard_shortcuts_inhibitor_v1_add_listener(output.inhibitor, &inhibitorListener, &output);
     }
 
@@ -553,15 +549,15 @@ private:
         if (!output.configured || output.size.isEmpty())
             return;
         const QColor color = black_ ? QColor(Qt::black) : QColor(Qt::transparent);
-        if (!attachColor(globals_->shm(), output.surface, output.viewport, output.size, color))
+        if (!attachColor(connection_->shm(), output.surface, output.viewport, output.size, color))
             return;
-        wl_region* input = wl_compositor_create_region(globals_->compositor());
+        wl_region* input = wl_compositor_create_region(connection_->compositor());
         if (((mask_ & pointerMask()) && !hidden_) || passiveFrame_)
             wl_region_add(input, 0, 0, output.size.width(), output.size.height());
         wl_surface_set_input_region(output.surface, input);
         wl_region_destroy(input);
         if (black_) {
-            wl_region* opaque = wl_compositor_create_region(globals_->compositor());
+            wl_region* opaque = wl_compositor_create_region(connection_->compositor());
             wl_region_add(opaque, 0, 0, output.size.width(), output.size.height());
             wl_surface_set_opaque_region(output.surface, opaque);
             wl_region_destroy(opaque);
@@ -607,7 +603,7 @@ private:
     wl_surface* cardSurface() const { return cardView_ ? cardView_->surface() : nullptr; }
 
     void release() {
-        if (!display_)
+        if (!display())
             return;
         holding_ = false;
         awaiting_ = false;
@@ -631,11 +627,7 @@ private:
         for (Output& output : outputs_)
             destroyCover(output);
         outputs_.clear();
-        globals_.reset();
-        // Closing the connection drops everything else the compositor keeps for us.
-        wl_display_flush(display_);
-        wl_display_disconnect(display_);
-        display_ = nullptr;
+        connection_.reset();
     }
 
     // Where an event on `surface` at `local` is, in global coordinates.
@@ -691,32 +683,24 @@ private:
             pressed_ = down ? target : nullptr;
     }
 
-    // What the registry says, beside what WaylandGlobals binds itself.
-    void globalAdded(wl_registry* registry, std::uint32_t name, const char* interface,
-                     std::uint32_t version) override {
-        const auto is = [&](const wl_interface& kind) { return std::strcmp(interface, kind.name) == 0; };
-        const auto bind = [&](const wl_interface& kind, std::uint32_t highest) {
-            return wl_registry_bind(registry, name, &kind, std::min(version, highest));
-        };
-        if (is(xdg_wm_base_interface)) {
-            wmBase_ = static_cast<xdg_wm_base*>(bind(xdg_wm_base_interface, 1));
+    // What the registry says, beside what WaylandConnection binds itself.
+    void globalAdded(const WaylandConnection::Global& global) override {
+        if (global.is(xdg_wm_base_interface)) {
+            wmBase_ = static_cast<xdg_wm_base*>(global.bind(xdg_wm_base_interface, 1));
             xdg_wm_base_add_listener(wmBase_, &wmBaseListener, this);
-        } else if (is(zwp_keyboard_shortcuts_inhibit_manager_v1_interface)) {
+        } else if (global.is(zwp_keyboard_shortcuts_inhibit_manager_v1_interface)) {
             inhibitManager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
-                bind(zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
-        } else if (is(zwp_idle_inhibit_manager_v1_interface)) {
+                global.bind(zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
+        } else if (global.is(zwp_idle_inhibit_manager_v1_interface)) {
             idleInhibitManager_ = static_cast<zwp_idle_inhibit_manager_v1*>(
-                bind(zwp_idle_inhibit_manager_v1_interface, 1));
+                global.bind(zwp_idle_inhibit_manager_v1_interface, 1));
         }
     }
-    void outputAdded(wl_registry* registry, std::uint32_t name, std::uint32_t version) override {
-        Output& output = outputs_.emplace_back(this, registry, name, version, globals_->outputLayout());
+    void outputAdded(const WaylandConnection::Global& global) override {
+        Output& output = outputs_.emplace_back(this, global.registry, global.name, global.version,
+                                               connection_->outputLayout());
         // An output plugged in during a lock is covered at once.
         makeCover(output);
-    }
-    void outputLayoutAdded() override {
-        for (Output& output : outputs_)
-            output.describe(globals_->outputLayout());
     }
     void globalRemoved(std::uint32_t name) override {
         const auto output = std::find_if(outputs_.begin(), outputs_.end(),
@@ -726,6 +710,10 @@ private:
         destroyCover(*output);
         outputs_.erase(output);
         attachCard();
+    }
+    void outputLayoutAdded() override {
+        for (Output& output : outputs_)
+            output.describe(connection_->outputLayout());
     }
 
     // What the keyboard and the pointer say.
@@ -741,7 +729,7 @@ private:
         keysDown_.clear();
     }
     void pointerEntered(wl_surface* surface, QPointF at, std::uint32_t serial) override {
-        globals_->seat()->hideCursor(serial);
+        connection_->seat()->hideCursor(serial);
         pointerFocus_ = surface;
         pointer_ = globalAt(surface, at);
     }
@@ -783,8 +771,7 @@ private:
     static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener inhibitorListener{inhibitorActive,
                                                                                    inhibitorInactive};
 
-    wl_display* display_ = nullptr;
-    std::unique_ptr<WaylandGlobals> globals_;
+    std::unique_ptr<WaylandConnection> connection_;
     // Whether the compositor has a layer shell, answered also once the connection is closed.
     bool hasLayerShell_ = false;
     xdg_wm_base* wmBase_ = nullptr;

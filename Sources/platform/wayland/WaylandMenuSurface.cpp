@@ -14,13 +14,12 @@
 
 #include "LayerSurface.h"
 #include "ShmBuffer.h"
-#include "WaylandGlobals.h"
+#include "WaylandConnection.h"
 #include "WaylandOutput.h"
 #include "WidgetSubsurface.h"
 
 #include "viewporter-client-protocol.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -94,7 +93,9 @@ struct Output : WaylandOutput {
     wp_viewport* viewport = nullptr;
 };
 
-class WaylandMenuSurface final : public QObject, public WaylandGlobals::Listener, public WaylandSeat::Listener {
+class WaylandMenuSurface final : public QObject,
+                                 public WaylandConnection::Listener,
+                                 public WaylandSeat::Listener {
 public:
     // Lives as a child of `menu`, and no longer than the menu shows.
     explicit WaylandMenuSurface(QMenu& menu) : QObject(&menu), menu_(&menu) {}
@@ -102,34 +103,28 @@ public:
 
     // Connects and looks at what the compositor offers; false when it has no layer shell.
     bool connect() {
-        display_ = wl_display_connect(nullptr);
-        if (!display_)
-            return false;
-        globals_ = std::make_unique<WaylandGlobals>(*this, *this);
-        globals_->bind(display_);
-        return globals_->hasEssentials() && globals_->layerShell() && !outputs_.empty();
+        connection_ = std::make_unique<WaylandConnection>(*this, *this);
+        return connection_->open() && connection_->hasEssentials() && connection_->layerShell()
+               && !outputs_.empty();
     }
 
     // Puts the overlay up; the menu shows once the pointer is found on it.
     void open() {
         // Laid out and kept up to date as a menu, but drawn only here.
-        menuView_ = std::make_unique<WidgetSubsurface>(display_, globals_->compositor(),
-                                                       globals_->subcompositor(), globals_->shm());
+        menuView_ = std::make_unique<WidgetSubsurface>(display(), connection_->compositor(),
+                                                       connection_->subcompositor(),
+                                                       connection_->shm());
         menuView_->setWidget(menu_);
         menu_->installEventFilter(this);
         for (Output& output : outputs_)
             makeOverlay(output);
-        wl_display_flush(display_);
-        notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
-        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
-        // Requests made from anywhere (a render from a timer) leave before the loop sleeps.
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         this, [this] {
-                             if (display_ && notifier_ && notifier_->isEnabled()) {
-                                 wl_display_dispatch_pending(display_);
-                                 wl_display_flush(display_);
-                             }
-                         });
+        wl_display_flush(display());
+        notifier_ = connection_->readFromEventLoop(this, [this] { readEvents(); }, [this] {
+            if (display() && notifier_ && notifier_->isEnabled()) {
+                wl_display_dispatch_pending(display());
+                wl_display_flush(display());
+            }
+        });
         QTimer::singleShot(pointerPatience, this, [this] {
             if (!menuOn_)
                 giveUp();
@@ -143,15 +138,18 @@ private:
         return false;
     }
 
+    // Null before the connection is open and once it is closed.
+    wl_display* display() const { return connection_ ? connection_->display() : nullptr; }
+
     void readEvents() {
-        if (!display_ || !notifier_)
+        if (!display() || !notifier_)
             return;
-        if (wl_display_dispatch(display_) < 0) {
+        if (wl_display_dispatch(display()) < 0) {
             giveUp();
             return;
         }
-        if (display_)
-            wl_display_flush(display_);
+        if (display())
+            wl_display_flush(display());
     }
 
     // The menu hid (an item chosen, Escape, a click beside it): the overlay goes at once,
@@ -172,23 +170,23 @@ private:
     }
 
     void makeOverlay(Output& output) {
-        output.surface = wl_compositor_create_surface(globals_->compositor());
-        output.layer = std::make_unique<LayerSurface>(globals_->layerShell(), output.surface,
+        output.surface = wl_compositor_create_surface(connection_->compositor());
+        output.layer = std::make_unique<LayerSurface>(connection_->layerShell(), output.surface,
                                                       output.output(), "tidymote-menu");
         output.layer->onConfigure = [this, &output](QSize size) { configure(output, size); };
         output.layer->onClosed = [this] { giveUp(); };
         // Over the panels too, since the click that closes the menu may land on the tray
         // icon; and the keys go to the menu while it is open, as they go to a popup.
         output.layer->coverOutput();
-        if (globals_->viewporter())
-            output.viewport = wp_viewporter_get_viewport(globals_->viewporter(), output.surface);
+        if (connection_->viewporter())
+            output.viewport = wp_viewporter_get_viewport(connection_->viewporter(), output.surface);
         wl_surface_commit(output.surface);
     }
 
     void configure(Output& output, QSize size) {
         if (size.isEmpty())
             size = output.frame().size();
-        if (attachColor(globals_->shm(), output.surface, output.viewport, size, Qt::transparent))
+        if (attachColor(connection_->shm(), output.surface, output.viewport, size, Qt::transparent))
             wl_surface_commit(output.surface);
     }
 
@@ -236,20 +234,88 @@ private:
         QCoreApplication::sendEvent(menu_, &event);
     }
 
-    void pointerButton(std::uint32_t code, bool down) override {
-        const Qt::MouseButton button = code == BTN_LEFT    ? Qt::LeftButton
-                                       : code == BTN_RIGHT ? Qt::RightButton
-                                       : code == BTN_MIDDLE ? Qt::MiddleButton
-                                                            : Qt::NoButton;
-        if (button == Qt::NoButton)
-            return;
-        if (down)
-            buttons_ |= button;
-        else
-            buttons_ &= ~button;
-        sendMouse(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, button);
+    void destroySurfaces() {
+        menuView_.reset();
+        menuOn_ = nullptr;
+        pointerFocus_ = nullptr;
+        for (Output& output : outputs_) {
+            if (output.viewport)
+                wp_viewport_destroy(output.viewport);
+            output.layer.reset();
+            if (output.surface)
+                wl_surface_destroy(output.surface);
+            output.viewport = nullptr;
+            output.surface = nullptr;
+        }
+        if (display())
+            wl_display_flush(display());
     }
 
+    void release() {
+        if (!display())
+            return;
+        delete notifier_;
+        notifier_ = nullptr;
+        destroySurfaces();
+        outputs_.clear();
+        connection_.reset();
+        if (keyState_)
+            xkb_state_unref(keyState_);
+        if (keymap_)
+            xkb_keymap_unref(keymap_);
+        if (xkb_)
+            xkb_context_unref(xkb_);
+        keyState_ = nullptr;
+        keymap_ = nullptr;
+        xkb_ = nullptr;
+    }
+
+    // What the registry says, beside what WaylandConnection binds itself.
+    void outputAdded(const WaylandConnection::Global& global) override {
+        outputs_.emplace_back(global.registry, global.name, global.version,
+                              connection_->outputLayout());
+    }
+    void globalRemoved(std::uint32_t name) override {
+        // The menu's output, or one the overlay covers, went: the menu closes, as a popup
+        // does when its screen goes.
+        const bool covered = std::any_of(outputs_.begin(), outputs_.end(),
+                                         [&](const Output& known) { return known.name() == name; });
+        if (covered)
+            giveUp();
+    }
+    void outputLayoutAdded() override {
+        for (Output& output : outputs_)
+            output.describe(connection_->outputLayout());
+    }
+
+    // What the keyboard and the pointer say.
+    void keymap(std::uint32_t format, int fd, std::uint32_t size) override {
+        if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1)
+            return;
+        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text == MAP_FAILED)
+            return;
+        if (!xkb_)
+            xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        xkb_keymap* keymap = xkb_ ? xkb_keymap_new_from_string(xkb_, static_cast<const char*>(text),
+                                                               XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                               XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                  : nullptr;
+        munmap(text, size);
+        if (!keymap)
+            return;
+        if (keyState_)
+            xkb_state_unref(keyState_);
+        if (keymap_)
+            xkb_keymap_unref(keymap_);
+        keymap_ = keymap;
+        keyState_ = xkb_state_new(keymap);
+    }
+    void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
+                   std::uint32_t group) override {
+        if (keyState_)
+            xkb_state_update_mask(keyState_, depressed, latched, locked, 0, 0, group);
+    }
     void key(std::uint32_t code, bool down) override {
         if (!down || !keyState_ || !menuOn_ || !menu_)
             return;
@@ -275,91 +341,6 @@ private:
             modifiers |= Qt::MetaModifier;
         QKeyEvent event(QEvent::KeyPress, qtCode, modifiers, QString::fromUtf8(text));
         QCoreApplication::sendEvent(menu_, &event);
-    }
-
-    void destroySurfaces() {
-        menuView_.reset();
-        menuOn_ = nullptr;
-        pointerFocus_ = nullptr;
-        for (Output& output : outputs_) {
-            if (output.viewport)
-                wp_viewport_destroy(output.viewport);
-            output.layer.reset();
-            if (output.surface)
-                wl_surface_destroy(output.surface);
-            output.viewport = nullptr;
-            output.surface = nullptr;
-        }
-        if (display_)
-            wl_display_flush(display_);
-    }
-
-    void release() {
-        if (!display_)
-            return;
-        delete notifier_;
-        notifier_ = nullptr;
-        destroySurfaces();
-        outputs_.clear();
-        // The connection closes next.
-        globals_.reset();
-        if (keyState_)
-            xkb_state_unref(keyState_);
-        if (keymap_)
-            xkb_keymap_unref(keymap_);
-        if (xkb_)
-            xkb_context_unref(xkb_);
-        keyState_ = nullptr;
-        keymap_ = nullptr;
-        xkb_ = nullptr;
-        // Closing the connection drops everything else the compositor keeps for us.
-        wl_display_disconnect(display_);
-        display_ = nullptr;
-    }
-
-    // What the registry says, beside what WaylandGlobals binds itself.
-    void outputAdded(wl_registry* registry, std::uint32_t name, std::uint32_t version) override {
-        outputs_.emplace_back(registry, name, version, globals_->outputLayout());
-    }
-    void outputLayoutAdded() override {
-        for (Output& output : outputs_)
-            output.describe(globals_->outputLayout());
-    }
-    void globalRemoved(std::uint32_t name) override {
-        // The menu's output, or one the overlay covers, went: the menu closes, as a popup
-        // does when its screen goes.
-        const bool covered = std::any_of(outputs_.begin(), outputs_.end(),
-                                         [&](const Output& known) { return known.name() == name; });
-        if (covered)
-            giveUp();
-    }
-
-    // What the keyboard and the pointer say.
-    void keymap(std::uint32_t format, int fd, std::uint32_t size) override {
-        if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1)
-            return;
-        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (text == MAP_FAILED)
-            return;
-        if (!xkb_)
-            xkb_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-        xkb_keymap* keymap = xkb_ ? xkb_keymap_new_from_string(xkb_, static_cast<const char*>(text),
-                                                               XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                  : nullptr;
-        munmap(text, size);
-        if (!keymap)
-            return;
-        if (keyState_)
-            xkb_state_unref(keyState_);
-        if (keymap_)
-            xkb_keymap_unref(keymap_);
-        keymap_ = keymap;
-        keyState_ = xkb_state_new(keymap);
-    }
-    void modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked,
-                   std::uint32_t group) override {
-        if (keyState_)
-            xkb_state_update_mask(keyState_, depressed, latched, locked, 0, 0, group);
     }
 
     void pointerEntered(wl_surface* surface, QPointF at, std::uint32_t) override {
@@ -388,10 +369,22 @@ private:
             sendMouse(QEvent::MouseMove, Qt::NoButton);
         }
     }
+    void pointerButton(std::uint32_t code, bool down) override {
+        const Qt::MouseButton button = code == BTN_LEFT    ? Qt::LeftButton
+                                       : code == BTN_RIGHT ? Qt::RightButton
+                                       : code == BTN_MIDDLE ? Qt::MiddleButton
+                                                            : Qt::NoButton;
+        if (button == Qt::NoButton)
+            return;
+        if (down)
+            buttons_ |= button;
+        else
+            buttons_ &= ~button;
+        sendMouse(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, button);
+    }
 
     QPointer<QMenu> menu_;
-    wl_display* display_ = nullptr;
-    std::unique_ptr<WaylandGlobals> globals_;
+    std::unique_ptr<WaylandConnection> connection_;
     QSocketNotifier* notifier_ = nullptr;
     // A list: the protocol callbacks hold on to each output's address.
     std::list<Output> outputs_;

@@ -10,14 +10,16 @@
 
 namespace {
 
-QRect& frameOf(void* data) { return *static_cast<QRect*>(data); }
+QRect& frameOf(void* data) {
+    return *static_cast<QRect*>(data);
+}
 
-void outputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-                    std::int32_t, const char*, const char*, std::int32_t) {
+void outputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
+                    std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {
     frameOf(data).moveTopLeft(QPoint(x, y));
 }
-void outputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
-                std::int32_t) {
+void outputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
+                std::int32_t height, std::int32_t) {
     if (flags & WL_OUTPUT_MODE_CURRENT)
         frameOf(data).setSize(QSize(width, height));
 }
@@ -36,16 +38,16 @@ void logicalDescription(void*, zxdg_output_v1*, const char*) {}
 
 constexpr wl_output_listener outputListener{outputGeometry, outputMode, outputDone, outputScale,
                                             nullptr, nullptr};
-constexpr zxdg_output_v1_listener logicalListener{logicalPosition, logicalSize, logicalDone, logicalName,
-                                                  logicalDescription};
+constexpr zxdg_output_v1_listener logicalListener{logicalPosition, logicalSize, logicalDone,
+                                                  logicalName, logicalDescription};
 
 } // namespace
 
 WaylandOutput::WaylandOutput(wl_registry* registry, std::uint32_t name, std::uint32_t version,
                              zxdg_output_manager_v1* layout)
-    : name_(name),
-      output_(static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface,
-                                                       std::min(version, 2u)))) {
+    : name_(name) {
+    output_ = static_cast<wl_output*>(
+        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u)));
     wl_output_add_listener(output_, &outputListener, &frame_);
     describe(layout);
 }

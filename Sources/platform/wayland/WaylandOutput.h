@@ -24,8 +24,9 @@ public:
     WaylandOutput& operator=(const WaylandOutput&) = delete;
 
     // Has `layout` tell where the output sits in the layout, as the compositor places it
-    // (the position in wl_output's own geometry is not reliably the layout's). Once: for
-    // a layout announced after the output, call it then.
+    // (the position in wl_output's own geometry is not reliably the layout's). The
+    // constructor asks already where it has a layout: this is for one announced after the
+    // output. Only the first call asks.
     void describe(zxdg_output_manager_v1* layout);
 
     // The registry's name for the output, which its removal names.
@@ -35,7 +36,7 @@ public:
 
 private:
     std::uint32_t name_;
-    wl_output* output_;
+    wl_output* output_ = nullptr;
     zxdg_output_v1* logical_ = nullptr;
     QRect frame_;
 };

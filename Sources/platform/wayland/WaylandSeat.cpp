@@ -32,11 +32,13 @@ struct WaylandSeat::Callbacks {
     }
     static void name(void*, wl_seat*, const char*) {}
 
-    static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+    static void keymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd,
+                       std::uint32_t size) {
         listener(data).keymap(format, fd, size);
         ::close(fd);
     }
-    static void keyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
+    static void keyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface,
+                              wl_array* keys) {
         const auto* codes = static_cast<const std::uint32_t*>(keys->data);
         listener(data).keyboardEntered(surface, {codes, keys->size / sizeof(std::uint32_t)});
     }
@@ -53,9 +55,11 @@ struct WaylandSeat::Callbacks {
     }
     static void repeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
 
-    static QPointF point(wl_fixed_t x, wl_fixed_t y) { return {wl_fixed_to_double(x), wl_fixed_to_double(y)}; }
-    static void pointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-                             wl_fixed_t y) {
+    static QPointF point(wl_fixed_t x, wl_fixed_t y) {
+        return {wl_fixed_to_double(x), wl_fixed_to_double(y)};
+    }
+    static void pointerEnter(void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface,
+                             wl_fixed_t x, wl_fixed_t y) {
         listener(data).pointerEntered(surface, point(x, y), serial);
     }
     static void pointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface* surface) {
@@ -64,8 +68,8 @@ struct WaylandSeat::Callbacks {
     static void pointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
         listener(data).pointerMoved(point(x, y));
     }
-    static void pointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
-                              std::uint32_t state) {
+    static void pointerButton(void* data, wl_pointer*, std::uint32_t, std::uint32_t,
+                              std::uint32_t button, std::uint32_t state) {
         listener(data).pointerButton(button, state == WL_POINTER_BUTTON_STATE_PRESSED);
     }
     static void pointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {
@@ -84,9 +88,11 @@ struct WaylandSeat::Callbacks {
         pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, nullptr};
 };
 
-WaylandSeat::WaylandSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version, Listener& listener)
-    : listener_(listener),
-      seat_(static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)))) {
+WaylandSeat::WaylandSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version,
+                         Listener& listener)
+    : listener_(listener) {
+    seat_ = static_cast<wl_seat*>(
+        wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
     wl_seat_add_listener(seat_, &Callbacks::seatListener, this);
 }
 

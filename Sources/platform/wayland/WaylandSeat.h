@@ -44,7 +44,8 @@ public:
     };
 
     // Binds the seat that `registry` announced as `name`; `listener` hears of its devices.
-    WaylandSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version, Listener& listener);
+    WaylandSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version,
+                Listener& listener);
     ~WaylandSeat();
     WaylandSeat(const WaylandSeat&) = delete;
     WaylandSeat& operator=(const WaylandSeat&) = delete;
@@ -59,7 +60,7 @@ private:
     struct Callbacks;
 
     Listener& listener_;
-    wl_seat* seat_;
+    wl_seat* seat_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_ = nullptr;
 };

@@ -71,7 +71,8 @@ void WidgetSubsurface::render() {
     const QSize size = widget_->size();
     wl_buffer* buffer = makeShmBuffer(shm_, size, [&](QImage& image) {
         image.fill(Qt::transparent);
-        widget_->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        widget_->render(&image, QPoint(), QRegion(),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
     });
     if (!buffer)
         return;

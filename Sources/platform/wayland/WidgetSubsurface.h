@@ -18,8 +18,8 @@ struct wl_surface;
 // the subsurface, which ties it to a parent, comes and goes with place() and detach().
 class WidgetSubsurface final : public QObject {
 public:
-    WidgetSubsurface(wl_display* display, wl_compositor* compositor, wl_subcompositor* subcompositor,
-                     wl_shm* shm);
+    WidgetSubsurface(wl_display* display, wl_compositor* compositor,
+                     wl_subcompositor* subcompositor, wl_shm* shm);
     ~WidgetSubsurface() override;
 
     // Draws `widget` from now on, never shown on screen by Qt; null: none.
@@ -31,7 +31,6 @@ public:
     void detach();
     // Puts the drawing right above its parent again, and draws it.
     void raise();
-    void render();
 
     // What the pointer enters over the drawing; null before the first place().
     wl_surface* surface() const { return surface_; }
@@ -39,6 +38,7 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void scheduleRender();
+    void render();
 
     wl_display* display_;
     wl_compositor* compositor_;
