@@ -22,7 +22,8 @@ struct zxdg_output_manager_v1;
 // one), with what every surface of ours binds on it: the compositor and its subsurfaces,
 // shared memory, the layer shell, the viewporter, where outputs sit in the layout, and
 // the seat. Everything else the registry says goes to a Listener: the surface's own
-// globals, its outputs, what goes away. Destroying it closes the connection.
+// globals, its outputs, what goes away. Destroying it closes the connection: whatever a
+// surface made on it must go first.
 class WaylandConnection {
 public:
     // A global as the registry announced it; `name` is the registry's name for it.

@@ -222,8 +222,7 @@ public:
         black_ = blackout;
         hidden_ = false;
         if (!cardView_)
-            cardView_ = std::make_unique<WidgetSubsurface>(
-                display(), connection_->compositor(), connection_->subcompositor(), connection_->shm());
+            cardView_ = std::make_unique<WidgetSubsurface>(*connection_);
         cardView_->setWidget(card_);
         if (cardFrame_)
             card_->move(cardFrame_->topLeft());

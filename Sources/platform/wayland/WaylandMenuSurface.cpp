@@ -111,9 +111,7 @@ public:
     // Puts the overlay up; the menu shows once the pointer is found on it.
     void open() {
         // Laid out and kept up to date as a menu, but drawn only here.
-        menuView_ = std::make_unique<WidgetSubsurface>(display(), connection_->compositor(),
-                                                       connection_->subcompositor(),
-                                                       connection_->shm());
+        menuView_ = std::make_unique<WidgetSubsurface>(*connection_);
         menuView_->setWidget(menu_);
         menu_->installEventFilter(this);
         for (Output& output : outputs_)

@@ -4,6 +4,7 @@
 #include "WidgetSubsurface.h"
 
 #include "ShmBuffer.h"
+#include "WaylandConnection.h"
 
 #include <QEvent>
 #include <QImage>
@@ -18,9 +19,7 @@ constexpr int renderInterval = 16;
 
 } // namespace
 
-WidgetSubsurface::WidgetSubsurface(wl_display* display, wl_compositor* compositor,
-                                   wl_subcompositor* subcompositor, wl_shm* shm)
-    : display_(display), compositor_(compositor), subcompositor_(subcompositor), shm_(shm) {}
+WidgetSubsurface::WidgetSubsurface(const WaylandConnection& connection) : connection_(connection) {}
 
 WidgetSubsurface::~WidgetSubsurface() {
     setWidget(nullptr);
@@ -43,8 +42,9 @@ void WidgetSubsurface::place(wl_surface* parent, QPoint at) {
     if (parent != parent_) {
         detach();
         if (!surface_)
-            surface_ = wl_compositor_create_surface(compositor_);
-        subsurface_ = wl_subcompositor_get_subsurface(subcompositor_, surface_, parent);
+            surface_ = wl_compositor_create_surface(connection_.compositor());
+        subsurface_ =
+            wl_subcompositor_get_subsurface(connection_.subcompositor(), surface_, parent);
         wl_subsurface_set_desync(subsurface_);
         parent_ = parent;
     }
@@ -69,7 +69,7 @@ void WidgetSubsurface::render() {
     if (!widget_ || !subsurface_)
         return;
     const QSize size = widget_->size();
-    wl_buffer* buffer = makeShmBuffer(shm_, size, [&](QImage& image) {
+    wl_buffer* buffer = makeShmBuffer(connection_.shm(), size, [&](QImage& image) {
         image.fill(Qt::transparent);
         widget_->render(&image, QPoint(), QRegion(),
                         QWidget::DrawWindowBackground | QWidget::DrawChildren);
@@ -81,7 +81,7 @@ void WidgetSubsurface::render() {
     wl_surface_commit(surface_);
     // The subsurface's position is applied with its parent's next commit.
     wl_surface_commit(parent_);
-    wl_display_flush(display_);
+    wl_display_flush(connection_.display());
 }
 
 bool WidgetSubsurface::eventFilter(QObject* watched, QEvent* event) {

@@ -5,10 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-struct wl_compositor;
-struct wl_display;
-struct wl_shm;
-struct wl_subcompositor;
+class WaylandConnection;
 struct wl_subsurface;
 struct wl_surface;
 
@@ -18,8 +15,8 @@ struct wl_surface;
 // the subsurface, which ties it to a parent, comes and goes with place() and detach().
 class WidgetSubsurface final : public QObject {
 public:
-    WidgetSubsurface(wl_display* display, wl_compositor* compositor,
-                     wl_subcompositor* subcompositor, wl_shm* shm);
+    // Draws on `connection`, which outlives this.
+    explicit WidgetSubsurface(const WaylandConnection& connection);
     ~WidgetSubsurface() override;
 
     // Draws `widget` from now on, never shown on screen by Qt; null: none.
@@ -40,10 +37,7 @@ private:
     void scheduleRender();
     void render();
 
-    wl_display* display_;
-    wl_compositor* compositor_;
-    wl_subcompositor* subcompositor_;
-    wl_shm* shm_;
+    const WaylandConnection& connection_;
     QPointer<QWidget> widget_;
     wl_surface* surface_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
