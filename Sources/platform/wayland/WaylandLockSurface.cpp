@@ -22,23 +22,25 @@
 #include "LockSurfaceBackends.h"
 #include "ShortcutsPermission.h"
 
+#include "LayerSurface.h"
+#include "ShmBuffer.h"
+#include "WaylandConnection.h"
+#include "WaylandOutput.h"
+#include "WidgetSubsurface.h"
+
 #include "WlrLayerShell.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -46,12 +48,10 @@
 
 #include <linux/input-event-codes.h>
 #include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <list>
+#include <memory>
 #include <set>
 
 namespace {
@@ -59,9 +59,6 @@ namespace {
 constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
 // What fullscreen covers call themselves: the desktop remembers permissions by this id.
 constexpr char appId[] = "io.tidymote.Tidymote";
-// The card is drawn at most this often: a burst of keys must not keep the event loop
-// from answering the compositor.
-constexpr int renderInterval = 16;
 
 bool isModifierKey(std::uint32_t key) {
     switch (key) {
@@ -95,18 +92,17 @@ constexpr std::int16_t auxControlButtons = 8;
 
 class WaylandLockSurface;
 
-struct Output {
-    WaylandLockSurface* owner = nullptr;
-    std::uint32_t name = 0;
-    wl_output* output = nullptr;
-    zxdg_output_v1* logical = nullptr;
-    // Where the output sits in the compositor's layout, and its size, in logical pixels.
-    QRect frame;
+// An output, and the cover on it while there is one.
+struct Output : WaylandOutput {
+    Output(WaylandLockSurface* owner, wl_registry* registry, std::uint32_t name,
+           std::uint32_t version, zxdg_output_manager_v1* layout)
+        : WaylandOutput(registry, name, version, layout), owner(owner) {}
+    WaylandLockSurface* owner;
     wl_surface* surface = nullptr;
     // Where the top-left corner of that surface is, in the layout: the output's own, or a
     // notice's.
     QPoint origin;
-    zwlr_layer_surface_v1* layer = nullptr;
+    std::unique_ptr<LayerSurface> layer;
     xdg_surface* shellSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     // The size the last toplevel configure asked for, applied with its surface configure.
@@ -119,7 +115,10 @@ struct Output {
     bool configured = false;
 };
 
-class WaylandLockSurface final : public QObject, public LockSurface {
+class WaylandLockSurface final : public QObject,
+                                 public LockSurface,
+                                 public WaylandConnection::Listener,
+                                 public WaylandSeat::Listener {
 public:
     WaylandLockSurface() = default;
     ~WaylandLockSurface() override {
@@ -131,28 +130,23 @@ public:
 
     // Connects and looks at what the compositor offers; false when it cannot hold a lock.
     bool connect() {
-        display_ = wl_display_connect(nullptr);
-        if (!display_)
+        connection_ = std::make_unique<WaylandConnection>(*this, *this);
+        if (!connection_->open())
             return false;
-        registry_ = wl_display_get_registry(display_);
-        wl_registry_add_listener(registry_, &registryListener, this);
-        // Globals first, then what the outputs say of themselves.
-        for (int i = 0; i < 3; ++i)
-            wl_display_roundtrip(display_);
-        return compositor_ && subcompositor_ && shm_ && seat_
-               && (layerShell_ || (wmBase_ && inhibitManager_));
+        hasLayerShell_ = connection_->layerShell() != nullptr;
+        return connection_->hasEssentials() && (hasLayerShell_ || (wmBase_ && inhibitManager_));
     }
 
     // Whether the keyboard alone can be locked: only covers of the layer shell can let the
     // pointer through to other apps while they keep the keys.
-    bool holdsKeyboardAlone() const override { return layerShell_ != nullptr; }
+    bool holdsKeyboardAlone() const override { return hasLayerShell_; }
 
     InputRefusal refusal() const override { return refusal_; }
 
     // Once: a lock that changes what it holds changes it through its tap (see setMask).
     std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
         refusal_ = InputRefusal::unavailable;
-        if (!display_ || outputs_.empty() || holding_)
+        if (!display() || outputs_.empty() || holding_)
             return nullptr;
         if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
             refusal_ = InputRefusal::keyboardAlone;
@@ -166,7 +160,7 @@ public:
         holding_ = true;
         for (Output& output : outputs_)
             makeCover(output);
-        wl_display_flush(display_);
+        wl_display_flush(display());
         // The lock is held once a cover has the keyboard, and not before.
         const QDeadlineTimer deadline(keyboardPatience);
         while (!isHeld() && !deadline.hasExpired()) {
@@ -198,7 +192,7 @@ public:
     // One surface of the layer shell, just the panel's size, where the panel is: it takes
     // clicks on the panel and never the keyboard.
     bool showPassive(QWidget* panel, const QRect& frame) override {
-        if (!display_ || !layerShell_ || holding_ || passiveFrame_)
+        if (!display() || !hasLayerShell_ || holding_ || passiveFrame_)
             return false;
         passiveFrame_ = frame;
         for (Output& output : outputs_)
@@ -206,7 +200,7 @@ public:
         listen();
         show(panel, false, false);
         placeCard(frame);
-        wl_display_flush(display_);
+        wl_display_flush(display());
         return true;
     }
 
@@ -214,16 +208,12 @@ public:
     void listen() {
         if (notifier_)
             return;
-        notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
-        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { readEvents(); });
-        // Requests made from anywhere (a render from a timer) leave before the loop sleeps.
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         this, [this] {
-                             if (display_)
-                                 dispatchWith(wl_display_dispatch_pending);
-                             if (display_)
-                                 wl_display_flush(display_);
-                         });
+        notifier_ = connection_->readFromEventLoop(this, [this] { readEvents(); }, [this] {
+            if (display())
+                dispatchWith(wl_display_dispatch_pending);
+            if (display())
+                wl_display_flush(display());
+        });
     }
 
     void show(QWidget* card, bool blackout, bool) override {
@@ -231,16 +221,16 @@ public:
         card_ = card;
         black_ = blackout;
         hidden_ = false;
-        // Never a window of its own: laid out and kept up to date, drawn into the subsurface.
-        card_->setAttribute(Qt::WA_DontShowOnScreen);
-        card_->installEventFilter(this);
+        if (!cardView_)
+            cardView_ = std::make_unique<WidgetSubsurface>(*connection_);
+        cardView_->setWidget(card_);
         if (cardFrame_)
             card_->move(cardFrame_->topLeft());
         card_->show();
         for (Output& output : outputs_)
             paintCover(output);
         attachCard();
-        wl_display_flush(display_);
+        wl_display_flush(display());
     }
 
     void placeCard(const QRect& frame) override {
@@ -251,9 +241,8 @@ public:
     }
 
     void raiseCard() override {
-        if (cardSubsurface_)
-            wl_subsurface_place_above(cardSubsurface_, cardOn_->surface);
-        render();
+        if (cardView_)
+            cardView_->raise();
     }
 
     // Outputs are covered as the compositor announces them.
@@ -263,7 +252,7 @@ public:
         std::vector<Cover> covers;
         for (const Output& output : outputs_)
             if (output.surface && black_)
-                covers.push_back({output.frame, quintptr(output.surface)});
+                covers.push_back({output.frame(), quintptr(output.surface)});
         return covers;
     }
 
@@ -273,19 +262,19 @@ public:
 
     // The covers keep the keyboard, clear and without the card, and let the pointer go.
     void hideWindows() override {
-        if (!display_)
+        if (!display())
             return;
         hidden_ = true;
         black_ = false;
         if (card_) {
-            card_->removeEventFilter(this);
+            cardView_->setWidget(nullptr);
             card_->hide();
         }
         card_ = nullptr;
         detachCard();
         for (Output& output : outputs_)
             paintCover(output);
-        wl_display_flush(display_);
+        wl_display_flush(display());
     }
 
     bool showsCardAsWindow() const override { return false; }
@@ -310,17 +299,11 @@ private:
         QPointer<WaylandLockSurface> surface_;
     };
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == card_ && event->type() == QEvent::UpdateRequest)
-            scheduleRender();
-        return false;
-    }
-
     // The covers take the pointer, or let it through, and the judge hears of the new
     // types; the keyboard stays where it is all along. False where the keyboard cannot be
     // held without the pointer.
     bool changeMask(std::uint64_t mask) {
-        if (!display_ || !holding_)
+        if (!display() || !holding_)
             return false;
         if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
             refusal_ = InputRefusal::keyboardAlone;
@@ -329,17 +312,20 @@ private:
         mask_ = mask;
         for (Output& output : outputs_)
             paintCover(output);
-        wl_display_flush(display_);
+        wl_display_flush(display());
         return true;
     }
+
+    // Null before the connection is open and once it is closed.
+    wl_display* display() const { return connection_ ? connection_->display() : nullptr; }
 
     // Runs one of libwayland's dispatches, whose listeners may end up letting this surface
     // go (a click on the card that ends the lock): closing the connection under the
     // dispatch would pull the display from under libwayland, so a release asked for
-    // meanwhile waits until the outermost dispatch has returned. Check display_ after.
+    // meanwhile waits until the outermost dispatch has returned. Check display() after.
     int dispatchWith(int (*dispatch)(wl_display*)) {
         ++dispatching_;
-        const int result = dispatch(display_);
+        const int result = dispatch(display());
         if (--dispatching_ == 0 && releasePending_)
             release();
         return result;
@@ -347,27 +333,27 @@ private:
 
     // Blocks until the compositor says something or the deadline passes.
     bool waitForEvents(const QDeadlineTimer& deadline) {
-        while (display_ && wl_display_prepare_read(display_) != 0)
+        while (display() && wl_display_prepare_read(display()) != 0)
             dispatchWith(wl_display_dispatch_pending);
-        if (!display_)
+        if (!display())
             return false;
-        wl_display_flush(display_);
-        pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+        wl_display_flush(display());
+        pollfd fd{wl_display_get_fd(display()), POLLIN, 0};
         const int ready = ::poll(&fd, 1, int(std::max<qint64>(0, deadline.remainingTime())));
         if (ready <= 0) {
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display());
             return ready == 0;
         }
-        if (wl_display_read_events(display_) < 0)
+        if (wl_display_read_events(display()) < 0)
             return false;
-        return dispatchWith(wl_display_dispatch_pending) >= 0 && display_;
+        return dispatchWith(wl_display_dispatch_pending) >= 0 && display();
     }
 
     void readEvents() {
-        if (!display_)
+        if (!display())
             return;
         const int dispatched = dispatchWith(wl_display_dispatch);
-        if (!display_)
+        if (!display())
             return;
         if (dispatched < 0) {
             lose();
@@ -384,8 +370,8 @@ private:
         } else if (holding_ && !isHeld()) {
             takeKeyboardBack();
         }
-        if (display_)
-            wl_display_flush(display_);
+        if (display())
+            wl_display_flush(display());
     }
 
     // Some compositors let a click or a new window take the keyboard from an exclusive
@@ -401,14 +387,14 @@ private:
             if (!output.layer)
                 continue;
             zwlr_layer_surface_v1_set_keyboard_interactivity(
-                output.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+                output.layer->layer(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
             wl_surface_commit(output.surface);
             zwlr_layer_surface_v1_set_keyboard_interactivity(
-                output.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+                output.layer->layer(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
             wl_surface_commit(output.surface);
         }
         const QDeadlineTimer deadline(std::chrono::milliseconds(200));
-        while (!keyboardFocus_ && !deadline.hasExpired() && display_) {
+        while (!keyboardFocus_ && !deadline.hasExpired() && display()) {
             if (!waitForEvents(deadline))
                 break;
         }
@@ -439,14 +425,14 @@ private:
     void makeCover(Output& output) {
         if (output.surface || !(holding_ || passiveFrame_))
             return;
-        if (passiveFrame_ && !output.frame.contains(passiveFrame_->center()))
+        if (passiveFrame_ && !output.frame().contains(passiveFrame_->center()))
             return;
-        output.surface = wl_compositor_create_surface(compositor_);
+        output.surface = wl_compositor_create_surface(connection_->compositor());
         wl_surface_set_user_data(output.surface, &output);
-        output.origin = passiveFrame_ ? passiveFrame_->topLeft() : output.frame.topLeft();
+        output.origin = passiveFrame_ ? passiveFrame_->topLeft() : output.frame().topLeft();
         if (passiveFrame_)
             makePassiveOverlay(output);
-        else if (layerShell_)
+        else if (hasLayerShell_)
             makeOverlay(output);
         else
             makeFullscreenWindow(output);
@@ -455,44 +441,42 @@ private:
         if (idleInhibitManager_ && holding_)
             output.idleInhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(idleInhibitManager_,
                                                                               output.surface);
-        if (viewporter_)
-            output.viewport = wp_viewporter_get_viewport(viewporter_, output.surface);
+        if (connection_->viewporter())
+            output.viewport = wp_viewporter_get_viewport(connection_->viewporter(), output.surface);
         wl_surface_commit(output.surface);
     }
 
+    // Puts the output's surface on the overlay layer as `role`.
+    void putOnLayer(Output& output, const char* role) {
+        output.layer = std::make_unique<LayerSurface>(connection_->layerShell(), output.surface,
+                                                      output.output(), role);
+        output.layer->onConfigure = [this, &output](QSize size) { configure(output, size); };
+        // The compositor took a cover away (its output is going): nothing to show there.
+        output.layer->onClosed = [this, &output] { destroyCover(output); };
+    }
+
     void makeOverlay(Output& output) {
-        output.layer = zwlr_layer_shell_v1_get_layer_surface(
-            layerShell_, output.surface, output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-            "tidymote-cover");
-        zwlr_layer_surface_v1_add_listener(output.layer, &layerListener, &output);
-        zwlr_layer_surface_v1_set_anchor(output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
-                                                           | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
-                                                           | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT
-                                                           | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-        zwlr_layer_surface_v1_set_exclusive_zone(output.layer, -1);
-        zwlr_layer_surface_v1_set_keyboard_interactivity(
-            output.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        putOnLayer(output, "tidymote-cover");
+        output.layer->coverOutput();
         // Any cover may end up with the keyboard, so each holds the desktop's shortcuts.
         if (inhibitManager_)
             output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-                inhibitManager_, output.surface, seat_);
+                inhibitManager_, output.surface, connection_->seat()->seat());
     }
 
     void makePassiveOverlay(Output& output) {
-        output.layer = zwlr_layer_shell_v1_get_layer_surface(
-            layerShell_, output.surface, output.output, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
-            "tidymote-notice");
-        zwlr_layer_surface_v1_add_listener(output.layer, &layerListener, &output);
-        zwlr_layer_surface_v1_set_anchor(output.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
-                                                           | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        putOnLayer(output, "tidymote-notice");
+        zwlr_layer_surface_v1* layer = output.layer->layer();
+        zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
+                                                    | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
         // Placed from the output's own corner, whatever panels claim along its edges.
-        zwlr_layer_surface_v1_set_exclusive_zone(output.layer, -1);
-        const QPoint at = output.origin - output.frame.topLeft();
-        zwlr_layer_surface_v1_set_margin(output.layer, at.y(), 0, 0, at.x());
-        zwlr_layer_surface_v1_set_size(output.layer, std::uint32_t(passiveFrame_->width()),
+        zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
+        const QPoint at = output.origin - output.frame().topLeft();
+        zwlr_layer_surface_v1_set_margin(layer, at.y(), 0, 0, at.x());
+        zwlr_layer_surface_v1_set_size(layer, std::uint32_t(passiveFrame_->width()),
                                        std::uint32_t(passiveFrame_->height()));
         zwlr_layer_surface_v1_set_keyboard_interactivity(
-            output.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+            layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     }
 
     void makeFullscreenWindow(Output& output) {
@@ -502,7 +486,7 @@ private:
         xdg_toplevel_add_listener(output.toplevel, &toplevelListener, &output);
         xdg_toplevel_set_app_id(output.toplevel, appId);
         xdg_toplevel_set_title(output.toplevel, "Tidymote");
-        xdg_toplevel_set_fullscreen(output.toplevel, output.output);
+        xdg_toplevel_set_fullscreen(output.toplevel, output.output());
         // Each cover needs its own: the one with the keyboard is whichever the desktop chose.
         // GNOME's shell asks the user about each request it cannot answer from memory, so
         // the first cover asks alone, and the others once it has the answer.
@@ -517,27 +501,8 @@ private:
         if (output.inhibitor || !output.surface)
             return;
         output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-            inhibitManager_, output.surface, seat_);
+            inhibitManager_, output.surface, connection_->seat()->seat());
         zwp_keyboard_shortcuts_inhibitor_v1_add_listener(output.inhibitor, &inhibitorListener, &output);
-    }
-
-    // Where the output sits in the layout, as the compositor places it (the position in
-    // wl_output's own geometry is not reliably the layout's).
-    void describe(Output& output) {
-        if (!outputManager_ || output.logical)
-            return;
-        output.logical = zxdg_output_manager_v1_get_xdg_output(outputManager_, output.output);
-        zxdg_output_v1_add_listener(output.logical, &logicalListener, &output);
-    }
-
-    void forget(Output& output) {
-        destroyCover(output);
-        if (output.logical)
-            zxdg_output_v1_destroy(output.logical);
-        if (output.output)
-            wl_output_destroy(output.output);
-        output.logical = nullptr;
-        output.output = nullptr;
     }
 
     void destroyCover(Output& output) {
@@ -549,8 +514,7 @@ private:
             zwp_keyboard_shortcuts_inhibitor_v1_destroy(output.inhibitor);
         if (output.idleInhibitor)
             zwp_idle_inhibitor_v1_destroy(output.idleInhibitor);
-        if (output.layer)
-            zwlr_layer_surface_v1_destroy(output.layer);
+        output.layer.reset();
         if (output.toplevel)
             xdg_toplevel_destroy(output.toplevel);
         if (output.shellSurface)
@@ -564,7 +528,6 @@ private:
         output.viewport = nullptr;
         output.inhibitor = nullptr;
         output.idleInhibitor = nullptr;
-        output.layer = nullptr;
         output.toplevel = nullptr;
         output.shellSurface = nullptr;
         output.inhibiting = false;
@@ -572,75 +535,33 @@ private:
         output.configured = false;
     }
 
-    void configure(Output& output, std::uint32_t serial, int width, int height) {
-        if (output.layer)
-            zwlr_layer_surface_v1_ack_configure(output.layer, serial);
-        else
-            xdg_surface_ack_configure(output.shellSurface, serial);
+    // The compositor configured the cover at `size`, acknowledged already.
+    void configure(Output& output, QSize size) {
         // A toplevel left to choose its own size takes its output's.
-        output.size = width > 0 && height > 0 ? QSize(width, height) : output.frame.size();
+        output.size = size.isEmpty() ? output.frame().size() : size;
         output.configured = true;
         paintCover(output);
         attachCard();
-    }
-
-    // A buffer of `size` filled by `fill`, released by the compositor when done with it.
-    wl_buffer* makeBuffer(QSize size, const std::function<void(QImage&)>& fill) {
-        const int stride = size.width() * 4;
-        const size_t bytes = size_t(stride) * size_t(size.height());
-        const int fd = memfd_create("tidymote", MFD_CLOEXEC);
-        if (fd < 0)
-            return nullptr;
-        if (ftruncate(fd, off_t(bytes)) < 0) {
-            ::close(fd);
-            return nullptr;
-        }
-        void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (pixels == MAP_FAILED) {
-            ::close(fd);
-            return nullptr;
-        }
-        {
-            QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), stride,
-                         QImage::Format_ARGB32_Premultiplied);
-            fill(image);
-        }
-        munmap(pixels, bytes);
-        wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, int(bytes));
-        wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
-                                                      WL_SHM_FORMAT_ARGB8888);
-        wl_shm_pool_destroy(pool);
-        ::close(fd);
-        wl_buffer_add_listener(buffer, &bufferListener, nullptr);
-        return buffer;
     }
 
     void paintCover(Output& output) {
         if (!output.configured || output.size.isEmpty())
             return;
         const QColor color = black_ ? QColor(Qt::black) : QColor(Qt::transparent);
-        // One pixel stretched over the output where the compositor can scale; a whole
-        // output's worth of pixels otherwise.
-        const QSize bufferSize = output.viewport ? QSize(1, 1) : output.size;
-        wl_buffer* buffer = makeBuffer(bufferSize, [&](QImage& image) { image.fill(color); });
-        if (!buffer)
+        if (!attachColor(connection_->shm(), output.surface, output.viewport, output.size, color))
             return;
-        if (output.viewport)
-            wp_viewport_set_destination(output.viewport, output.size.width(), output.size.height());
-        wl_region* input = wl_compositor_create_region(compositor_);
+        wl_region* input = wl_compositor_create_region(connection_->compositor());
         if (((mask_ & pointerMask()) && !hidden_) || passiveFrame_)
             wl_region_add(input, 0, 0, output.size.width(), output.size.height());
         wl_surface_set_input_region(output.surface, input);
         wl_region_destroy(input);
         // Set either way: a cover that turns clear (a switch, the end with keys down) must
         // not stay declared opaque, or the compositor keeps drawing it black.
-        wl_region* opaque = wl_compositor_create_region(compositor_);
+        wl_region* opaque = wl_compositor_create_region(connection_->compositor());
         if (black_)
             wl_region_add(opaque, 0, 0, output.size.width(), output.size.height());
         wl_surface_set_opaque_region(output.surface, opaque);
         wl_region_destroy(opaque);
-        wl_surface_attach(output.surface, buffer, 0, 0);
-        wl_surface_damage(output.surface, 0, 0, output.size.width(), output.size.height());
         wl_surface_commit(output.surface);
     }
 
@@ -653,7 +574,7 @@ private:
 
     Output* outputFor(const QRect& frame) {
         for (Output& output : outputs_)
-            if (output.configured && output.frame.contains(frame.center()))
+            if (output.configured && output.frame().contains(frame.center()))
                 return &output;
         for (Output& output : outputs_)
             if (output.configured)
@@ -668,58 +589,21 @@ private:
         Output* output = outputFor(*cardFrame_);
         if (!output)
             return;
-        if (cardOn_ != output) {
-            detachCard();
-            if (!cardSurface_)
-                cardSurface_ = wl_compositor_create_surface(compositor_);
-            cardSubsurface_ = wl_subcompositor_get_subsurface(subcompositor_, cardSurface_,
-                                                              output->surface);
-            wl_subsurface_set_desync(cardSubsurface_);
-            cardOn_ = output;
-        }
-        const QPoint at = cardFrame_->topLeft() - output->origin;
-        wl_subsurface_set_position(cardSubsurface_, at.x(), at.y());
-        render();
+        cardOn_ = output;
+        cardView_->place(output->surface, cardFrame_->topLeft() - output->origin);
     }
 
     void detachCard() {
-        if (cardSubsurface_)
-            wl_subsurface_destroy(cardSubsurface_);
-        cardSubsurface_ = nullptr;
+        if (cardView_)
+            cardView_->detach();
         cardOn_ = nullptr;
     }
 
-    void scheduleRender() {
-        if (renderPending_)
-            return;
-        renderPending_ = true;
-        QTimer::singleShot(renderInterval, this, [this] {
-            renderPending_ = false;
-            render();
-        });
-    }
-
-    void render() {
-        if (!card_ || !cardSurface_ || !cardOn_)
-            return;
-        const QSize size = card_->size();
-        wl_buffer* buffer = makeBuffer(size, [&](QImage& image) {
-            image.fill(Qt::transparent);
-            card_->render(&image, QPoint(), QRegion(),
-                          QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        });
-        if (!buffer)
-            return;
-        wl_surface_attach(cardSurface_, buffer, 0, 0);
-        wl_surface_damage(cardSurface_, 0, 0, size.width(), size.height());
-        wl_surface_commit(cardSurface_);
-        // The subsurface's position is applied with its parent's next commit.
-        wl_surface_commit(cardOn_->surface);
-        wl_display_flush(display_);
-    }
+    // Where the card is drawn; null until it is first placed.
+    wl_surface* cardSurface() const { return cardView_ ? cardView_->surface() : nullptr; }
 
     void release() {
-        if (!display_)
+        if (!display())
             return;
         holding_ = false;
         awaiting_ = false;
@@ -736,26 +620,19 @@ private:
             notifier_->deleteLater();
             notifier_ = nullptr;
         }
-        if (card_) {
-            card_->removeEventFilter(this);
+        cardView_.reset();
+        cardOn_ = nullptr;
+        if (card_)
             card_->hide();
-        }
-        detachCard();
-        if (cardSurface_)
-            wl_surface_destroy(cardSurface_);
-        cardSurface_ = nullptr;
         for (Output& output : outputs_)
-            forget(output);
+            destroyCover(output);
         outputs_.clear();
-        // Closing the connection drops everything else the compositor keeps for us.
-        wl_display_flush(display_);
-        wl_display_disconnect(display_);
-        display_ = nullptr;
+        connection_.reset();
     }
 
     // Where an event on `surface` at `local` is, in global coordinates.
     QPointF globalAt(wl_surface* surface, QPointF local) const {
-        if (surface && surface == cardSurface_ && cardFrame_)
+        if (surface && surface == cardSurface() && cardFrame_)
             return QPointF(cardFrame_->topLeft()) + local;
         for (const Output& output : outputs_)
             if (output.surface == surface)
@@ -773,8 +650,7 @@ private:
                == EventTap::Verdict::pass;
     }
 
-    void key(std::uint32_t code, std::uint32_t state) {
-        const bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    void key(std::uint32_t code, bool down) override {
         if (down)
             keysDown_.insert(code);
         else
@@ -787,13 +663,12 @@ private:
         passes(type, pointer_.value_or(QPointF()));
     }
 
-    void pointerButton(std::uint32_t button, std::uint32_t state) {
-        const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
+    void pointerButton(std::uint32_t button, bool down) override {
         const std::uint32_t type = button == BTN_LEFT    ? (down ? leftDown : leftUp)
                                    : button == BTN_RIGHT ? (down ? rightDown : rightUp)
                                                          : (down ? otherDown : otherUp);
         const QPointF at = pointer_.value_or(QPointF());
-        if (!passes(type, at) || pointerFocus_ != cardSurface_ || !card_ || button != BTN_LEFT)
+        if (!passes(type, at) || pointerFocus_ != cardSurface() || !card_ || button != BTN_LEFT)
             return;
         const QPoint local = (at - QPointF(cardFrame_->topLeft())).toPoint();
         QWidget* target = down ? card_->childAt(local) : pressed_.data();
@@ -808,173 +683,66 @@ private:
             pressed_ = down ? target : nullptr;
     }
 
-    // The C callbacks of the protocols, each handing over to the surface.
-    static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                       std::uint32_t version) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
-        const auto bind = [&](const wl_interface* kind, std::uint32_t highest) {
-            return wl_registry_bind(registry, name, kind, std::min(version, highest));
-        };
-        if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
-            self->compositor_ = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-        } else if (std::strcmp(interface, wl_subcompositor_interface.name) == 0) {
-            self->subcompositor_ = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
-        } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
-            self->shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
-        } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->seat_) {
-            self->seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
-            wl_seat_add_listener(self->seat_, &seatListener, self);
-        } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
-            self->layerShell_ = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
-        } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
-            self->wmBase_ = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
-            xdg_wm_base_add_listener(self->wmBase_, &wmBaseListener, self);
-        } else if (std::strcmp(interface, zwp_keyboard_shortcuts_inhibit_manager_v1_interface.name) == 0) {
-            self->inhibitManager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
-                bind(&zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
-        } else if (std::strcmp(interface, zwp_idle_inhibit_manager_v1_interface.name) == 0) {
-            self->idleInhibitManager_ = static_cast<zwp_idle_inhibit_manager_v1*>(
-                bind(&zwp_idle_inhibit_manager_v1_interface, 1));
-        } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
-            self->outputManager_ = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
-            for (Output& output : self->outputs_)
-                self->describe(output);
-        } else if (std::strcmp(interface, wp_viewporter_interface.name) == 0) {
-            self->viewporter_ = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
-        } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
-            Output& output = self->outputs_.emplace_back();
-            output.owner = self;
-            output.name = name;
-            output.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-            wl_output_add_listener(output.output, &outputListener, &output);
-            self->describe(output);
-            // An output plugged in during a lock is covered at once.
-            self->makeCover(output);
+    // What the registry says, beside what WaylandConnection binds itself.
+    void globalAdded(const WaylandConnection::Global& global) override {
+        if (global.is(xdg_wm_base_interface)) {
+            wmBase_ = static_cast<xdg_wm_base*>(global.bind(xdg_wm_base_interface, 1));
+            xdg_wm_base_add_listener(wmBase_, &wmBaseListener, this);
+        } else if (global.is(zwp_keyboard_shortcuts_inhibit_manager_v1_interface)) {
+            inhibitManager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
+                global.bind(zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
+        } else if (global.is(zwp_idle_inhibit_manager_v1_interface)) {
+            idleInhibitManager_ = static_cast<zwp_idle_inhibit_manager_v1*>(
+                global.bind(zwp_idle_inhibit_manager_v1_interface, 1));
         }
     }
-
-    static void globalRemoved(void* data, wl_registry*, std::uint32_t name) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
-        for (auto it = self->outputs_.begin(); it != self->outputs_.end(); ++it) {
-            if (it->name != name)
-                continue;
-            self->forget(*it);
-            self->outputs_.erase(it);
-            self->attachCard();
+    void outputAdded(const WaylandConnection::Global& global) override {
+        Output& output = outputs_.emplace_back(this, global.registry, global.name, global.version,
+                                               connection_->outputLayout());
+        // An output plugged in during a lock is covered at once.
+        makeCover(output);
+    }
+    void globalRemoved(std::uint32_t name) override {
+        const auto output = std::find_if(outputs_.begin(), outputs_.end(),
+                                         [&](const Output& known) { return known.name() == name; });
+        if (output == outputs_.end())
             return;
-        }
+        destroyCover(*output);
+        outputs_.erase(output);
+        attachCard();
+    }
+    void outputLayoutAdded() override {
+        for (Output& output : outputs_)
+            output.describe(connection_->outputLayout());
     }
 
-    static void outputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t,
-                               std::int32_t, std::int32_t, const char*, const char*, std::int32_t) {
-        static_cast<Output*>(data)->frame.moveTopLeft(QPoint(x, y));
-    }
-    static void outputMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width,
-                           std::int32_t height, std::int32_t) {
-        if (flags & WL_OUTPUT_MODE_CURRENT)
-            static_cast<Output*>(data)->frame.setSize(QSize(width, height));
-    }
-    static void outputDone(void*, wl_output*) {}
-    static void logicalPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-        static_cast<Output*>(data)->frame.moveTopLeft(QPoint(x, y));
-    }
-    static void logicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
-        static_cast<Output*>(data)->frame.setSize(QSize(width, height));
-    }
-    static void logicalDone(void*, zxdg_output_v1*) {}
-    static void logicalName(void*, zxdg_output_v1*, const char*) {}
-    static void logicalDescription(void*, zxdg_output_v1*, const char*) {}
-    static void outputScale(void*, wl_output*, std::int32_t) {}
-
-    static void seatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
-        // Devices come and go (a virtual keyboard, a Bluetooth one); an object kept across a
-        // removal stays dead, so let it go and ask again when the capability returns.
-        const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
-        if (keyboard && !self->keyboard_) {
-            self->keyboard_ = wl_seat_get_keyboard(seat);
-            wl_keyboard_add_listener(self->keyboard_, &keyboardListener, self);
-        } else if (!keyboard && self->keyboard_) {
-            wl_keyboard_release(self->keyboard_);
-            self->keyboard_ = nullptr;
-        }
-        const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
-        if (pointer && !self->pointerDevice_) {
-            self->pointerDevice_ = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(self->pointerDevice_, &pointerListener, self);
-        } else if (!pointer && self->pointerDevice_) {
-            wl_pointer_release(self->pointerDevice_);
-            self->pointerDevice_ = nullptr;
-        }
-    }
-    static void seatName(void*, wl_seat*, const char*) {}
-
-    static void keymap(void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { ::close(fd); }
-    static void keyboardEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
+    // What the keyboard and the pointer say.
+    void keyboardEntered(wl_surface* surface, std::span<const std::uint32_t> keys) override {
         if (surface && wl_surface_get_user_data(surface))
-            self->keyboardFocus_ = surface;
+            keyboardFocus_ = surface;
         // The keys already down when the focus came to us.
-        self->keysDown_.clear();
-        const auto* codes = static_cast<const std::uint32_t*>(keys->data);
-        self->keysDown_.insert(codes, codes + keys->size / sizeof(std::uint32_t));
+        keysDown_.clear();
+        keysDown_.insert(keys.begin(), keys.end());
     }
-    static void keyboardLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
-        self->keyboardFocus_ = nullptr;
-        self->keysDown_.clear();
+    void keyboardLeft() override {
+        keyboardFocus_ = nullptr;
+        keysDown_.clear();
     }
-    static void keyboardKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key,
-                            std::uint32_t state) {
-        static_cast<WaylandLockSurface*>(data)->key(key, state);
+    void pointerEntered(wl_surface* surface, QPointF at, std::uint32_t serial) override {
+        connection_->seat()->hideCursor(serial);
+        pointerFocus_ = surface;
+        pointer_ = globalAt(surface, at);
     }
-    static void modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
-                          std::uint32_t, std::uint32_t) {}
-    static void repeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+    void pointerLeft(wl_surface*) override { pointerFocus_ = nullptr; }
+    void pointerMoved(QPointF at) override { pointer_ = globalAt(pointerFocus_, at); }
+    void pointerScrolled() override { passes(wheel, pointer_.value_or(QPointF())); }
 
-    static void pointerEnter(void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface* surface,
-                             wl_fixed_t x, wl_fixed_t y) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
-        wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
-        self->pointerFocus_ = surface;
-        self->pointer_ = self->globalAt(surface, QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y)));
-    }
-    static void pointerLeave(void* data, wl_pointer*, std::uint32_t, wl_surface*) {
-        static_cast<WaylandLockSurface*>(data)->pointerFocus_ = nullptr;
-    }
-    static void pointerMotion(void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
-        self->pointer_ = self->globalAt(self->pointerFocus_,
-                                        QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y)));
-    }
-    static void pointerButtonEvent(void* data, wl_pointer*, std::uint32_t, std::uint32_t,
-                                   std::uint32_t button, std::uint32_t state) {
-        static_cast<WaylandLockSurface*>(data)->pointerButton(button, state);
-    }
-    static void pointerAxis(void* data, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {
-        auto* self = static_cast<WaylandLockSurface*>(data);
-        self->passes(wheel, self->pointer_.value_or(QPointF()));
-    }
-    static void pointerFrame(void*, wl_pointer*) {}
-    static void pointerAxisSource(void*, wl_pointer*, std::uint32_t) {}
-    static void pointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
-    static void pointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-
-    static void layerConfigure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial,
-                               std::uint32_t width, std::uint32_t height) {
-        auto* output = static_cast<Output*>(data);
-        output->owner->configure(*output, serial, int(width), int(height));
-    }
-    static void layerClosed(void* data, zwlr_layer_surface_v1*) {
-        // The compositor took a cover away (its output is going): nothing to show there.
-        auto* output = static_cast<Output*>(data);
-        output->owner->destroyCover(*output);
-    }
-
+    // The C callbacks of the shell's protocols, each handing over to the surface.
     static void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
     static void shellSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
         auto* output = static_cast<Output*>(data);
-        output->owner->configure(*output, serial, output->pendingSize.width(), output->pendingSize.height());
+        xdg_surface_ack_configure(output->shellSurface, serial);
+        output->owner->configure(*output, output->pendingSize);
     }
     static void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
                                   wl_array*) {
@@ -996,21 +764,6 @@ private:
         static_cast<Output*>(data)->inhibiting = false;
     }
 
-    static void bufferRelease(void*, wl_buffer* buffer) { wl_buffer_destroy(buffer); }
-
-    static constexpr wl_registry_listener registryListener{global, globalRemoved};
-    static constexpr wl_output_listener outputListener{outputGeometry, outputMode, outputDone, outputScale,
-                                                       nullptr, nullptr};
-    static constexpr zxdg_output_v1_listener logicalListener{logicalPosition, logicalSize, logicalDone,
-                                                             logicalName, logicalDescription};
-    static constexpr wl_seat_listener seatListener{seatCapabilities, seatName};
-    static constexpr wl_keyboard_listener keyboardListener{keymap, keyboardEnter, keyboardLeave,
-                                                           keyboardKey, modifiers, repeatInfo};
-    static constexpr wl_pointer_listener pointerListener{
-        pointerEnter, pointerLeave, pointerMotion, pointerButtonEvent, pointerAxis, pointerFrame,
-        pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, nullptr};
-    static constexpr zwlr_layer_surface_v1_listener layerListener{layerConfigure, layerClosed};
-    static constexpr wl_buffer_listener bufferListener{bufferRelease};
     static constexpr xdg_wm_base_listener wmBaseListener{ping};
     static constexpr xdg_surface_listener shellSurfaceListener{shellSurfaceConfigure};
     static constexpr xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr,
@@ -1018,20 +771,12 @@ private:
     static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener inhibitorListener{inhibitorActive,
                                                                                    inhibitorInactive};
 
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    wl_subcompositor* subcompositor_ = nullptr;
-    wl_shm* shm_ = nullptr;
-    wl_seat* seat_ = nullptr;
-    wl_keyboard* keyboard_ = nullptr;
-    wl_pointer* pointerDevice_ = nullptr;
-    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    std::unique_ptr<WaylandConnection> connection_;
+    // Whether the compositor has a layer shell, answered also once the connection is closed.
+    bool hasLayerShell_ = false;
     xdg_wm_base* wmBase_ = nullptr;
     zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwp_idle_inhibit_manager_v1* idleInhibitManager_ = nullptr;
-    wp_viewporter* viewporter_ = nullptr;
-    zxdg_output_manager_v1* outputManager_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
     // A list: the protocol callbacks hold on to each output's address.
     std::list<Output> outputs_;
@@ -1062,11 +807,9 @@ private:
 
     QPointer<QWidget> card_;
     std::optional<QRect> cardFrame_;
-    wl_surface* cardSurface_ = nullptr;
-    wl_subsurface* cardSubsurface_ = nullptr;
+    std::unique_ptr<WidgetSubsurface> cardView_;
     Output* cardOn_ = nullptr;
     QPointer<QWidget> pressed_;
-    bool renderPending_ = false;
 };
 
 } // namespace

@@ -1,0 +1,65 @@
+// The memory is mapped here only while Qt draws into it: the compositor maps the pool
+// itself, and a buffer outlives both its pool and the descriptor.
+#include "ShmBuffer.h"
+
+#include "viewporter-client-protocol.h"
+
+#include <QImage>
+
+#include <wayland-client.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+void bufferRelease(void*, wl_buffer* buffer) {
+    wl_buffer_destroy(buffer);
+}
+
+constexpr wl_buffer_listener bufferListener{bufferRelease};
+
+} // namespace
+
+wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImage&)>& fill) {
+    const int stride = size.width() * 4;
+    const size_t bytes = size_t(stride) * size_t(size.height());
+    const int fd = memfd_create("tidymote", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (ftruncate(fd, off_t(bytes)) < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (pixels == MAP_FAILED) {
+        ::close(fd);
+        return nullptr;
+    }
+    {
+        QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), stride,
+                     QImage::Format_ARGB32_Premultiplied);
+        fill(image);
+    }
+    munmap(pixels, bytes);
+    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int(bytes));
+    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
+                                                  WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    ::close(fd);
+    wl_buffer_add_listener(buffer, &bufferListener, nullptr);
+    return buffer;
+}
+
+bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size,
+                 const QColor& color) {
+    const QSize bufferSize = viewport ? QSize(1, 1) : size;
+    wl_buffer* buffer = makeShmBuffer(shm, bufferSize, [&](QImage& image) { image.fill(color); });
+    if (!buffer)
+        return false;
+    if (viewport)
+        wp_viewport_set_destination(viewport, size.width(), size.height());
+    wl_surface_attach(surface, buffer, 0, 0);
+    wl_surface_damage(surface, 0, 0, size.width(), size.height());
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QSize>
+
+#include <functional>
+
+class QImage;
+struct wl_buffer;
+struct wl_shm;
+struct wl_surface;
+struct wp_viewport;
+
+// The pixels our Wayland surfaces show: buffers in memory shared with the compositor,
+// drawn with Qt, each destroying itself once the compositor has let go of it.
+
+// A buffer of `size` whose pixels (premultiplied ARGB) `fill` draws. Null when no shared
+// memory could be had.
+wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImage&)>& fill);
+
+// Attaches to `surface`, `size` large, a buffer all of `color`, and marks it damaged; the
+// caller commits. Where the compositor can scale (`viewport`), that is one pixel stretched
+// over the surface; a whole surface's worth of pixels otherwise. False, and nothing
+// attached, when no buffer could be had.
+bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size,
+                 const QColor& color);
