@@ -1,5 +1,8 @@
 #pragma once
 
+#include "LockHost.h"
+#include "WaylandInput.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
@@ -43,6 +46,23 @@ public:
 
     // The lines written since the last one waited for.
     QStringList unseen() const { return lines().mid(seen_); }
+
+    // Under GNOME Shell, the first lock of the session, allowed as the user does (Return
+    // on the shell's question), so that the locks after it start at once; true elsewhere.
+    static bool allowFirstLock() {
+        if (WaylandInput::compositor() != QLatin1String("gnome-shell"))
+            return true;
+        ShellDialogs dialogs;
+        LockHost host;
+        if (!host.start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}))
+            return false;
+        host.send(QStringLiteral("lock screen"));
+        if (dialogs.waitFor(QStringLiteral("opened Allow inhibiting shortcuts")).isNull()
+            || !WaylandInput::key(QStringLiteral("Return")) || !host.waitFor(QStringLiteral("changed locked=1")))
+            return false;
+        host.send(QStringLiteral("quit"));
+        return host.process().waitForFinished(LockHost::deadline);
+    }
 
 private:
     static QStringList lines() {

@@ -148,17 +148,7 @@ private slots:
     // locks here come after the user allowed it.
     void initTestCase() {
 #ifdef TIDYMOTE_WLINJECT_PATH
-        if (WaylandInput::compositor() != QLatin1String("gnome-shell"))
-            return;
-        ShellDialogs dialogs;
-        LockHost host;
-        QVERIFY(host.start({}, Desk::hostEnvironment()));
-        host.send(QStringLiteral("lock screen"));
-        QVERIFY(!dialogs.waitFor(QStringLiteral("opened Allow inhibiting shortcuts")).isNull());
-        QVERIFY(WaylandInput::key(QStringLiteral("Return")));
-        QVERIFY(host.waitFor(QStringLiteral("changed locked=1")));
-        host.send(QStringLiteral("quit"));
-        QVERIFY(host.process().waitForFinished(LockHost::deadline));
+        QVERIFY(ShellDialogs::allowFirstLock());
 #endif
     }
     void init() {

@@ -34,19 +34,7 @@ class TestWaylandLock : public QObject {
 private slots:
     // GNOME Shell asks at the first lock whether the covers may hold its shortcuts (see
     // tst_waylandpermission); the locks here come after the user allowed it.
-    void initTestCase() {
-        if (WaylandInput::compositor() != QLatin1String("gnome-shell"))
-            return;
-        ShellDialogs dialogs;
-        LockHost host;
-        QVERIFY(host.start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
-        host.send(QStringLiteral("lock screen"));
-        QVERIFY(!dialogs.waitFor(QStringLiteral("opened Allow inhibiting shortcuts")).isNull());
-        QVERIFY(WaylandInput::key(QStringLiteral("Return")));
-        QVERIFY(host.waitFor(QStringLiteral("changed locked=1")));
-        host.send(QStringLiteral("quit"));
-        QVERIFY(host.process().waitForFinished(LockHost::deadline));
-    }
+    void initTestCase() { QVERIFY(ShellDialogs::allowFirstLock()); }
     void init() {
         host_ = std::make_unique<LockHost>();
         QVERIFY(host_->start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
