@@ -112,8 +112,10 @@ inline QImage kwinScreenshot() {
     QDBusInterface kwin(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
                         QStringLiteral("org.kde.KWin.ScreenShot2"));
     kwin.setTimeout(deadline);
+    // In the outputs' own pixels, as grim takes them on sway, whatever their scale.
     const QDBusReply<QVariantMap> reply =
-        kwin.call(QStringLiteral("CaptureWorkspace"), QVariantMap(),
+        kwin.call(QStringLiteral("CaptureWorkspace"),
+                  QVariantMap{{QStringLiteral("native-resolution"), true}},
                   QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])));
     close(fds[1]);
     QByteArray pixels;
@@ -142,8 +144,9 @@ inline QImage kwinScreenshot() {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// What all outputs show, as one image of the layout (sway draws the pointer into it, KWin
-// leaves it out); a null image when that fails, as it always does on GNOME's compositor.
+// What all outputs show, as one image of the layout in the outputs' pixels (sway draws the
+// pointer into it, KWin leaves it out); a null image when that fails, as it always does on
+// GNOME's compositor.
 inline QImage screenshot() {
     if (compositor() == QLatin1String("kwin"))
         return kwinScreenshot();

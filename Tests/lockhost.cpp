@@ -14,6 +14,8 @@
 //   hint (answers "hint <the card's hint line>")
 //   notice (answers "notice <headline>|<hint>" of the notice shown, or "notice " without)
 //   skip <seconds> (the lock's clock jumps ahead, as after a suspend)
+//   render <scale> <path> (writes the card, drawn at that scale over black, as a PNG;
+//   answers "rendered")
 // and writes on standard output "ready <pid>" once, "changed locked=<0|1>" after each
 // start and end of a lock, "waiting <mode>" when a lock waits for the desktop's
 // permission, "refused <mode>" when the desktop refused it (the app's permission state is
@@ -38,6 +40,8 @@
 #include "TrustCheck.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QtMath>
 #include <QLabel>
 #include <QSocketNotifier>
 
@@ -174,6 +178,16 @@ int main(int argc, char* argv[]) {
                 lock.finish(argument.toStdString());
             } else if (command == QLatin1String("add")) {
                 lock.addMinute();
+            } else if (command == QLatin1String("render") && lock.card()) {
+                const double scale = argument.section(QLatin1Char(' '), 0, 0).toDouble();
+                const QSize size = lock.card()->size();
+                QImage image(QSize(qCeil(size.width() * scale), qCeil(size.height() * scale)),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::black);
+                lock.card()->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                image.save(argument.section(QLatin1Char(' '), 1));
+                say(QStringLiteral("rendered"));
             } else if (command == QLatin1String("skip")) {
                 skipped += argument.toDouble();
             } else if (command == QLatin1String("hint")) {

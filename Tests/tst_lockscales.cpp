@@ -1,3 +1,4 @@
+#include "CardPixels.h"
 #include "LockHost.h"
 #include "XInput.h"
 
@@ -10,45 +11,11 @@
 class TestLockScales : public QObject {
     Q_OBJECT
 
-    struct Buttons {
-        QRect unlock;
-        QPoint add;
-    };
-
     static QImage screenshot() {
         QProcess import;
         import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
         import.waitForFinished(15'000);
         return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-    }
-
-    static bool near(QRgb pixel, QColor color, int tolerance) {
-        return qAbs(qRed(pixel) - color.red()) <= tolerance && qAbs(qGreen(pixel) - color.green()) <= tolerance
-               && qAbs(qBlue(pixel) - color.blue()) <= tolerance;
-    }
-
-    // The card's buttons as drawn within `area`: Unlock, the one button in the accent
-    // colour, and "Add a minute", the light one left of it on the same row.
-    static std::optional<Buttons> findButtons(const QImage& shot, const QRect& area) {
-        const QColor accent(48, 140, 198), plain(60, 60, 61);
-        QRect unlock;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                if (near(shot.pixel(x, y), accent, 10))
-                    unlock |= QRect(x, y, 1, 1);
-        if (unlock.width() < 20 || unlock.height() < 10)
-            return std::nullopt;
-        const int row = unlock.center().y();
-        int left = -1, right = -1;
-        for (int x = unlock.left() - 1; x > unlock.left() - 400 && x >= 0; --x) {
-            if (near(shot.pixel(x, row), plain, 6)) {
-                right = right < 0 ? x : right;
-                left = x;
-            }
-        }
-        if (left < 0 || right - left < 20)
-            return std::nullopt;
-        return Buttons{unlock, QPoint((left + right) / 2, row)};
     }
 
     static bool press(QPoint at, double seconds) {
@@ -113,9 +80,9 @@ private slots:
         host.send(QStringLiteral("lock ") + mode);
         QVERIFY(host.waitFor(QStringLiteral("changed locked=1")));
 
-        std::optional<Buttons> buttons;
+        std::optional<CardPixels::Buttons> buttons;
         QImage shot;
-        QVERIFY2(QTest::qWaitFor([&] { return (buttons = findButtons(shot = screenshot(), screen)).has_value(); },
+        QVERIFY2(QTest::qWaitFor([&] { return (buttons = CardPixels::findButtons(shot = screenshot(), screen)).has_value(); },
                                  LockHost::deadline),
                  "no card's buttons on the screen with the pointer");
         // Drawn at the screen's scale: the button is 32 of Qt's pixels high.

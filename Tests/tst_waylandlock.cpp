@@ -61,7 +61,11 @@ private slots:
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
         const QString state = host_->state();
         const QRect card = LockHost::field(state, QStringLiteral("card"));
-        QVERIFY(QRect(0, 0, 1280, 800).contains(card));
+        // Whole on the pointer's output where the covers take the pointer; in the keyboard
+        // lock on the output the compositor counts as focused, which sway keeps where the
+        // focused window (the witness) is.
+        const QRect left(0, 0, 1280, 800), right(1280, 0, 1280, 800);
+        QVERIFY2(left.contains(card) || (!blocksPointer && right.contains(card)), qPrintable(state));
 
         // Every key is caught, none leaks, desktop shortcuts included.
         const QString text = QString(QStringLiteral("abcdefghij")).repeated(50);
@@ -72,8 +76,10 @@ private slots:
 
         // The pointer: free in the keyboard lock (and the keys stay locked after a click
         // into another window), swallowed in the others.
-        QVERIFY(WaylandInput::click(witness.center()));
-        QVERIFY(WaylandInput::scroll(witness.center(), 2));
+        // Off the card, which may sit over the witness.
+        const QPoint aside = witness.geometry().topLeft() + QPoint(60, 60);
+        QVERIFY(WaylandInput::click(aside));
+        QVERIFY(WaylandInput::scroll(aside, 2));
         QTest::qWait(300);
         if (blocksPointer) {
             QCOMPARE(witness.buttonPresses(), 0);

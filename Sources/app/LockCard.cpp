@@ -99,16 +99,19 @@ QString LockCard::caughtText(long long count) {
 
 void LockCard::showCaught(long long count) { caught->setText(caughtText(count)); }
 
-QPointF LockCard::origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low) {
+QPointF LockCard::origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low, double scale) {
     const double x = screenFrame.center().x() - cardSize.width() * 0.5;
-    const double y = low ? screenFrame.top() + lowMargin
+    const double y = low ? screenFrame.top() + lowMargin * scale
                          : screenFrame.center().y() - cardSize.height() * 0.5;
     return {x, y};
 }
 
-QRect LockCard::placement(const QScreen& screen, bool low) const {
-    const QRectF frame(origin(ScreenCoordinates::frame(screen), size(), low), QSizeF(size()));
-    return ScreenCoordinates::toGlobal(frame).toRect();
+QRect LockCard::placement(const QScreen& screen, bool low, double scale) const {
+    const QSizeF shown = QSizeF(size()) * scale;
+    const QRectF where(origin(ScreenCoordinates::frame(screen), shown, low, scale), shown);
+    QRectF frame{QPointF(), QSizeF(size())};
+    frame.moveCenter(ScreenCoordinates::toGlobal(where).center());
+    return frame.toRect();
 }
 
 QRectF LockCard::frame() const { return ScreenCoordinates::fromGlobal(QRectF(geometry())); }

@@ -51,11 +51,15 @@ public:
     // "1 key press caught", otherwise "<n> key presses caught".
     void showCaught(long long count);
     // Where the card goes on `screen`, in global coordinates: centred on the screen's full
-    // frame, or low: its bottom edge lowMargin above the screen's bottom edge.
-    QRect placement(const QScreen& screen, bool low) const;
+    // frame, or low: its bottom edge lowMargin above the screen's bottom edge. `scale` is
+    // how many of the screen's units one of the card's takes where it shows (more than 1
+    // where the desktop counts a screen in device pixels but draws clients scaled): the
+    // card, as large as that, is placed so, and the frame is centred where it shows.
+    QRect placement(const QScreen& screen, bool low, double scale = 1) const;
 
-    // Where placement() puts a card's origin, in screen coordinates.
-    static QPointF origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low);
+    // Where placement() puts a card's origin, in screen coordinates; the margin is in the
+    // card's units, `scale` of the screen's each.
+    static QPointF origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low, double scale = 1);
     static QString symbolName(LockMode mode);
     static QString caughtText(long long count);
 

@@ -272,6 +272,7 @@ void LockController::start(LockMode mode) {
             // Queued: the surface reports from inside its own event handling.
             surface_->onLost = [this] { QTimer::singleShot(0, this, &LockController::inputLost); };
             surface_->onHeld = [this] { QTimer::singleShot(0, this, &LockController::permissionGranted); };
+            surface_->onActiveScreen = [this] { QTimer::singleShot(0, this, &LockController::followUser); };
         }
     }
     const bool held = surface_ && (withoutTap() || blocker_.start(mode));
@@ -336,7 +337,7 @@ void LockController::begin(LockMode mode) {
     const double now = services_.clock();
     session_ = LockSession(mode, double(AppSettings::lockLength()), now);
     // The card goes where the user is looking: the screen that holds the pointer now.
-    cardScreen_ = QGuiApplication::screenAt(services_.pointer().toPoint());
+    cardScreen_ = userScreen();
     keysCaught_ = 0;
     caughtRefresh_->stop();
     caughtPending_ = false;
@@ -423,7 +424,9 @@ void LockController::inputLost() {
 void LockController::showCannotStart(LockMode mode, InputRefusal why) {
     if (!card_)
         makeCard();
-    QScreen* target = cardTarget();
+    QScreen* target = userScreen();
+    if (!target)
+        target = cardTarget();
     const QRect area = target ? card_->placement(*target, mode.blacksOutScreens()) : QRect();
     showNotice(area, QStringLiteral("Nothing is locked"), cannotStartText(why));
 }
@@ -449,6 +452,7 @@ void LockController::retire(std::unique_ptr<LockSurface>& surface) {
         return;
     surface->onLost = nullptr;
     surface->onHeld = nullptr;
+    surface->onActiveScreen = nullptr;
     surface->hideWindows();
     // Deleted on a later turn (the surface may be in the middle of handling its own events,
     // as when a click on the card ends the lock); this one may be gone by then.
@@ -506,11 +510,26 @@ void LockController::fadeInCard() {
     fade_->start();
 }
 
+QScreen* LockController::userScreen() const {
+    if (const std::optional<QRect> active = surface_ ? surface_->activeScreen() : std::nullopt)
+        return QGuiApplication::screenAt(active->center());
+    return QGuiApplication::screenAt(services_.pointer().toPoint());
+}
+
+void LockController::followUser() {
+    if (!isLocked())
+        return;
+    if (QScreen* screen = userScreen(); screen && screen != cardScreen_) {
+        cardScreen_ = screen;
+        layOut();
+    }
+}
+
 QScreen* LockController::cardTarget() const {
-    // The screen the lock started on; should it go away, the one the pointer is on.
+    // The screen the lock started on; should it go away, the one the user is at.
     QScreen* target = cardScreen_;
     if (!target)
-        target = QGuiApplication::screenAt(services_.pointer().toPoint());
+        target = userScreen();
     if (!target)
         target = QGuiApplication::primaryScreen();
     if (!target && !QGuiApplication::screens().isEmpty())
@@ -525,7 +544,7 @@ void LockController::layOut() {
     const bool low = session_->mode.blacksOutScreens();
     surface_->coverNewScreens();
     if (QScreen* target = cardTarget())
-        surface_->placeCard(card_->placement(*target, low));
+        surface_->placeCard(card_->placement(*target, low, surface_->cardScale(target->geometry())));
     card_->layout()->activate();
     updateHitAreas();
 }

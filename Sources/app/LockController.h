@@ -190,6 +190,10 @@ private:
     void layOut();
     // The screen the card goes on; null when there is none.
     QScreen* cardTarget() const;
+    // The screen the user is at, as the surface or else the pointer tells.
+    QScreen* userScreen() const;
+    // The surface learnt where the user is: the card goes there.
+    void followUser();
     // The blocker's Unlock and "Add a minute" areas, from where the card is now.
     void updateHitAreas();
     // `rearm`: arm the countdown and end timers again; the hold's 1/30 s tick leaves them.

@@ -93,12 +93,26 @@ public:
     // the window system as usual.
     virtual std::optional<QPointF> pointer() const { return std::nullopt; }
 
+    // How many of the layout's units one of the card's takes when it shows on `screen`
+    // (global coordinates): 1, but where the desktop lays its screens out in device pixels
+    // and draws clients scaled, as GNOME does at 200 %, that scale.
+    virtual double cardScale(const QRect& /*screen*/) const { return 1; }
+
+    // The screen the user is at, in global coordinates, where only the surface can tell: a
+    // Wayland client learns where the pointer is only over its own surfaces, so there it is
+    // the screen whose cover the pointer came over, or, before that, whose cover has the
+    // keyboard. Empty while nothing tells, and where the window system tells anyone (X11).
+    virtual std::optional<QRect> activeScreen() const { return std::nullopt; }
+
     // The input is no longer held and cannot be taken back; while the desktop asked, its
     // answer was no. Called from inside the surface's own event handling: the owner must
     // not destroy the surface before that returns. Unset: nothing happens.
     std::function<void()> onLost;
     // The desktop said yes: the input awaiting permission is held now. Called like onLost.
     std::function<void()> onHeld;
+    // activeScreen() has changed: the keyboard came to a cover, or the pointer came over
+    // one for the first time. Called like onLost.
+    std::function<void()> onActiveScreen;
 };
 
 // Makes the surfaces for this session's window system, one per call; what one lock can

@@ -17,6 +17,7 @@
 struct OutputPlace {
     wl_output* output = nullptr;
     int x = 0, y = 0, width = 0, height = 0; // logical pixels
+    int scale = 1; // wl_output's
 };
 
 class OutputLayout {
@@ -26,7 +27,8 @@ public:
         if (std::strcmp(interface, wl_output_interface.name) == 0) {
             auto output = std::make_unique<Output>();
             output->place.output = static_cast<wl_output*>(
-                wl_registry_bind(registry, name, &wl_output_interface, 1));
+                wl_registry_bind(registry, name, &wl_output_interface, 2));
+            wl_output_add_listener(output->place.output, &outputListener, output.get());
             outputs_.push_back(std::move(output));
             return true;
         }
@@ -89,6 +91,14 @@ private:
     static void done(void*, zxdg_output_v1*) {}
     // Bound at version 1: name and description never come.
     static constexpr zxdg_output_v1_listener listener = {position, size, done, nullptr, nullptr};
+
+    static void geometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                         const char*, int32_t) {}
+    static void mode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+    static void outputDone(void*, wl_output*) {}
+    static void scale(void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->place.scale = factor; }
+    // Bound at version 2: name and description never come.
+    static constexpr wl_output_listener outputListener = {geometry, mode, outputDone, scale, nullptr, nullptr};
 
     zxdg_output_manager_v1* manager_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;

@@ -570,9 +570,12 @@ public:
         }
         if (!motion(-far, -far))
             return false;
-        // The layout's top-left corner: the leftmost output's, with outputs in a row.
+        // The layout's top-left corner: the leftmost output's, with outputs in a row. Where
+        // mutter lays its outputs out in device pixels (scaled by whole numbers), a step of
+        // relative motion crosses as many of them as the output's scale.
         const OutputPlace& corner = rects.front();
-        return motion(x - corner.x, y - corner.y);
+        const double scale = std::max(1, corner.scale);
+        return motion((x - corner.x) / scale, (y - corner.y) / scale);
     }
 
     // A button belongs to the session that pressed it, and mutter releases what a session

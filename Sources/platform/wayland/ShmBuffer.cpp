@@ -8,6 +8,8 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -51,9 +53,25 @@ wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImag
     return buffer;
 }
 
+namespace {
+
+// `n` without its factors of two.
+int oddPart(int n) {
+    while (n > 1 && n % 2 == 0)
+        n /= 2;
+    return std::max(1, n);
+}
+
+} // namespace
+
 bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size,
-                 const QColor& color) {
-    const QSize bufferSize = viewport ? QSize(1, 1) : size;
+                 const QColor& color, QSize pixels) {
+    // One pixel stretched over a whole output comes up short on some compositors: the
+    // inverse of a stretch by 2560 rounds up in 16.16 fixed point, and the last 40 columns
+    // stay uncovered.
+    const QSize bufferSize = !viewport        ? size
+                             : pixels.isEmpty() ? QSize(1, 1)
+                                                : QSize(oddPart(pixels.width()), oddPart(pixels.height()));
     wl_buffer* buffer = makeShmBuffer(shm, bufferSize, [&](QImage& image) { image.fill(color); });
     if (!buffer)
         return false;

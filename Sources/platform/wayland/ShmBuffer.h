@@ -19,8 +19,10 @@ struct wp_viewport;
 wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImage&)>& fill);
 
 // Attaches to `surface`, `size` large, a buffer all of `color`, and marks it damaged; the
-// caller commits. Where the compositor can scale (`viewport`), that is one pixel stretched
-// over the surface; a whole surface's worth of pixels otherwise. False, and nothing
-// attached, when no buffer could be had.
+// caller commits. Where the compositor can scale (`viewport`), that is a few pixels
+// stretched over the surface; a whole surface's worth of pixels otherwise. `pixels`, where
+// known, is how many of the output's pixels the surface spans: the buffer is then that
+// divided by a power of two, a stretch that a compositor's fixed-point scaling reproduces
+// exactly, to the last pixel row. False, and nothing attached, when no buffer could be had.
 bool attachColor(wl_shm* shm, wl_surface* surface, wp_viewport* viewport, QSize size,
-                 const QColor& color);
+                 const QColor& color, QSize pixels = {});

@@ -7,6 +7,7 @@
 #include "WaylandConnection.h"
 
 #include "WlrLayerShell.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -42,6 +43,9 @@ struct WaylandConnection::Callbacks {
             self->listener_.outputLayoutAdded();
         } else if (global.is(wp_viewporter_interface)) {
             self->viewporter_ = static_cast<wp_viewporter*>(global.bind(wp_viewporter_interface, 1));
+        } else if (global.is(wp_fractional_scale_manager_v1_interface)) {
+            self->fractionalScale_ = static_cast<wp_fractional_scale_manager_v1*>(
+                global.bind(wp_fractional_scale_manager_v1_interface, 1));
         } else if (global.is(wl_output_interface)) {
             self->listener_.outputAdded(global);
         } else {
@@ -74,7 +78,7 @@ WaylandConnection::~WaylandConnection() {
     for (void* global : {static_cast<void*>(compositor_), static_cast<void*>(subcompositor_),
                          static_cast<void*>(shm_), static_cast<void*>(layerShell_),
                          static_cast<void*>(outputLayout_), static_cast<void*>(viewporter_),
-                         static_cast<void*>(registry_)}) {
+                         static_cast<void*>(fractionalScale_), static_cast<void*>(registry_)}) {
         if (global)
             wl_proxy_destroy(static_cast<wl_proxy*>(global));
     }

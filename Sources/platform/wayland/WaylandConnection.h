@@ -15,15 +15,16 @@ struct wl_registry;
 struct wl_shm;
 struct wl_subcompositor;
 struct wp_viewporter;
+struct wp_fractional_scale_manager_v1;
 struct zwlr_layer_shell_v1;
 struct zxdg_output_manager_v1;
 
 // A connection of our own to the compositor (not Qt's, which may not even be a Wayland
 // one), with what every surface of ours binds on it: the compositor and its subsurfaces,
-// shared memory, the layer shell, the viewporter, where outputs sit in the layout, and
-// the seat. Everything else the registry says goes to a Listener: the surface's own
-// globals, its outputs, what goes away. Destroying it closes the connection: whatever a
-// surface made on it must go first.
+// shared memory, the layer shell, the viewporter, fractional scales, where outputs sit in
+// the layout, and the seat. Everything else the registry says goes to a Listener: the
+// surface's own globals, its outputs, what goes away. Destroying it closes the connection:
+// whatever a surface made on it must go first.
 class WaylandConnection {
 public:
     // A global as the registry announced it; `name` is the registry's name for it.
@@ -86,6 +87,8 @@ public:
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
     zxdg_output_manager_v1* outputLayout() const { return outputLayout_; }
     wp_viewporter* viewporter() const { return viewporter_; }
+    // Null where the compositor tells no scales but whole ones.
+    wp_fractional_scale_manager_v1* fractionalScale() const { return fractionalScale_; }
     WaylandSeat* seat() const { return seat_.get(); }
 
 private:
@@ -101,5 +104,6 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zxdg_output_manager_v1* outputLayout_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
     std::unique_ptr<WaylandSeat> seat_;
 };

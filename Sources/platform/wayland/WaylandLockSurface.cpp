@@ -22,6 +22,7 @@
 #include "LockSurfaceBackends.h"
 #include "ShortcutsPermission.h"
 
+#include "FocusedOutputProbe.h"
 #include "LayerSurface.h"
 #include "ShmBuffer.h"
 #include "WaylandConnection.h"
@@ -111,8 +112,16 @@ struct Output : WaylandOutput {
     bool inhibiting = false;
     zwp_idle_inhibitor_v1* idleInhibitor = nullptr;
     wp_viewport* viewport = nullptr;
+    // The surface's size as the compositor configured it, in the surface's coordinates.
     QSize size;
+    // How many of those go to one of the layout's, which some compositors count in the
+    // output's pixels (GNOME's, scaling by whole numbers).
+    double ratio = 1;
     bool configured = false;
+
+    // From the layout to the surface, and back.
+    QPointF toSurface(QPointF global) const { return (global - QPointF(origin)) * ratio; }
+    QPointF fromSurface(QPointF local) const { return QPointF(origin) + local / ratio; }
 };
 
 class WaylandLockSurface final : public QObject,
@@ -158,6 +167,14 @@ public:
         mask_ = mask;
         judge_ = std::move(judge);
         holding_ = true;
+        // Asked before the covers take the keyboard, which may move the focus.
+        if (hasLayerShell_) {
+            focusProbe_ = std::make_unique<FocusedOutputProbe>(*connection_, [this](wl_output* found) {
+                focusedOutput_ = found;
+                if (!pointerSeen_ && onActiveScreen)
+                    onActiveScreen();
+            });
+        }
         for (Output& output : outputs_)
             makeCover(output);
         wl_display_flush(display());
@@ -257,6 +274,26 @@ public:
     }
 
     std::optional<QPointF> pointer() const override { return pointer_; }
+
+    double cardScale(const QRect& screen) const override {
+        const Output* output = outputAt(QRectF(screen).center());
+        return output && output->ratio > 0 ? 1 / output->ratio : 1;
+    }
+
+    // The pointer's output once it has come over a cover; before that the output the
+    // compositor counts as focused. (Which cover gets the keyboard says nothing: every one
+    // asks for it, and compositors pick one of their own.)
+    std::optional<QRect> activeScreen() const override {
+        const Output* output = nullptr;
+        if (pointerSeen_) {
+            output = outputAt(*pointer_);
+        } else {
+            for (const Output& known : outputs_)
+                if (known.output() == focusedOutput_)
+                    output = &known;
+        }
+        return output ? std::optional<QRect>(output->frame()) : std::nullopt;
+    }
 
     bool awaitsPermission() const override { return awaiting_; }
 
@@ -370,6 +407,8 @@ private:
         } else if (holding_ && !isHeld()) {
             takeKeyboardBack();
         }
+        if (focusProbe_ && focusProbe_->done())
+            focusProbe_.reset();
         if (display())
             wl_display_flush(display());
     }
@@ -539,6 +578,8 @@ private:
     void configure(Output& output, QSize size) {
         // A toplevel left to choose its own size takes its output's.
         output.size = size.isEmpty() ? output.frame().size() : size;
+        if (!passiveFrame_ && output.frame().width() > 0)
+            output.ratio = double(output.size.width()) / output.frame().width();
         output.configured = true;
         paintCover(output);
         attachCard();
@@ -548,7 +589,9 @@ private:
         if (!output.configured || output.size.isEmpty())
             return;
         const QColor color = black_ ? QColor(Qt::black) : QColor(Qt::transparent);
-        if (!attachColor(connection_->shm(), output.surface, output.viewport, output.size, color))
+        // A cover spans its output's pixels; a notice's overlay only its own.
+        const QSize pixels = passiveFrame_ ? QSize() : output.pixelSize();
+        if (!attachColor(connection_->shm(), output.surface, output.viewport, output.size, color, pixels))
             return;
         wl_region* input = wl_compositor_create_region(connection_->compositor());
         if (((mask_ & pointerMask()) && !hidden_) || passiveFrame_)
@@ -590,7 +633,11 @@ private:
         if (!output)
             return;
         cardOn_ = output;
-        cardView_->place(output->surface, cardFrame_->topLeft() - output->origin);
+        // Centred where the layout has it: where the cover counts in other units than the
+        // layout, the card keeps the size it is drawn at.
+        const QPointF centre = output->toSurface(QRectF(*cardFrame_).center());
+        cardView_->place(output->surface, (centre - QPointF(cardFrame_->width(), cardFrame_->height()) / 2).toPoint(),
+                         output->scale());
     }
 
     void detachCard() {
@@ -622,6 +669,7 @@ private:
         }
         cardView_.reset();
         cardOn_ = nullptr;
+        focusProbe_.reset();
         if (card_)
             card_->hide();
         for (Output& output : outputs_)
@@ -630,13 +678,21 @@ private:
         connection_.reset();
     }
 
+    // The output whose frame holds `global`.
+    const Output* outputAt(QPointF global) const {
+        for (const Output& output : outputs_)
+            if (QRectF(output.frame()).contains(global))
+                return &output;
+        return nullptr;
+    }
+
     // Where an event on `surface` at `local` is, in global coordinates.
     QPointF globalAt(wl_surface* surface, QPointF local) const {
         if (surface && surface == cardSurface() && cardFrame_)
             return QPointF(cardFrame_->topLeft()) + local;
         for (const Output& output : outputs_)
             if (output.surface == surface)
-                return QPointF(output.origin) + local;
+                return output.fromSurface(local);
         return local;
     }
 
@@ -732,6 +788,8 @@ private:
         connection_->seat()->hideCursor(serial);
         pointerFocus_ = surface;
         pointer_ = globalAt(surface, at);
+        if (!std::exchange(pointerSeen_, true) && onActiveScreen)
+            onActiveScreen();
     }
     void pointerLeft(wl_surface*) override { pointerFocus_ = nullptr; }
     void pointerMoved(QPointF at) override { pointer_ = globalAt(pointerFocus_, at); }
@@ -804,6 +862,11 @@ private:
     std::set<std::uint32_t> keysDown_;
     wl_surface* pointerFocus_ = nullptr;
     std::optional<QPointF> pointer_;
+    // Whether the pointer has come over one of our surfaces yet.
+    bool pointerSeen_ = false;
+    // Finds the output the compositor counts as focused, until it has.
+    std::unique_ptr<FocusedOutputProbe> focusProbe_;
+    wl_output* focusedOutput_ = nullptr;
 
     QPointer<QWidget> card_;
     std::optional<QRect> cardFrame_;

@@ -200,7 +200,7 @@ private:
         }
         frame_ = menu_->geometry();
         menuOn_ = &output;
-        menuView_->place(output.surface, frame_.topLeft() - output.frame().topLeft());
+        menuView_->place(output.surface, frame_.topLeft() - output.frame().topLeft(), output.scale());
     }
 
     // Where the menu is drawn; null until it shows and once it has gone.

@@ -33,10 +33,22 @@ public:
     std::uint32_t name() const { return name_; }
     wl_output* output() const { return output_; }
     const QRect& frame() const { return frame_; }
+    // How many pixels the output shows, across and down as the layout has it (rotated as
+    // the output is); empty until the compositor says.
+    QSize pixelSize() const;
+    // The whole-number scale the compositor asks surfaces on the output to be drawn at.
+    int scale() const { return scale_; }
 
 private:
+    // The protocols' C callbacks, each writing here.
+    struct Callbacks;
+
     std::uint32_t name_;
     wl_output* output_ = nullptr;
     zxdg_output_v1* logical_ = nullptr;
     QRect frame_;
+    QSize mode_;
+    // Turned a quarter: its pixels run across the layout's height.
+    bool turned_ = false;
+    int scale_ = 1;
 };

@@ -6,11 +6,16 @@
 #include "ShmBuffer.h"
 #include "WaylandConnection.h"
 
+#include "fractional-scale-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+
 #include <QEvent>
 #include <QImage>
 #include <QTimer>
 
 #include <wayland-client.h>
+
+#include <cmath>
 
 namespace {
 
@@ -19,11 +24,28 @@ constexpr int renderInterval = 16;
 
 } // namespace
 
+struct WidgetSubsurface::Callbacks {
+    // In 120ths.
+    static void preferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+        auto* self = static_cast<WidgetSubsurface*>(data);
+        const double preferred = scale / 120.0;
+        if (preferred == self->preferredScale_)
+            return;
+        self->preferredScale_ = preferred;
+        self->render();
+    }
+    static constexpr wp_fractional_scale_v1_listener listener{preferredScale};
+};
+
 WidgetSubsurface::WidgetSubsurface(const WaylandConnection& connection) : connection_(connection) {}
 
 WidgetSubsurface::~WidgetSubsurface() {
     setWidget(nullptr);
     detach();
+    if (fractional_)
+        wp_fractional_scale_v1_destroy(fractional_);
+    if (viewport_)
+        wp_viewport_destroy(viewport_);
     if (surface_)
         wl_surface_destroy(surface_);
 }
@@ -38,11 +60,21 @@ void WidgetSubsurface::setWidget(QWidget* widget) {
     widget->installEventFilter(this);
 }
 
-void WidgetSubsurface::place(wl_surface* parent, QPoint at) {
+void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
+    outputScale_ = std::max(1, scale);
     if (parent != parent_) {
         detach();
-        if (!surface_)
+        if (!surface_) {
             surface_ = wl_compositor_create_surface(connection_.compositor());
+            if (connection_.viewporter())
+                viewport_ = wp_viewporter_get_viewport(connection_.viewporter(), surface_);
+            // A scale between whole numbers needs the viewport to draw the buffer at.
+            if (viewport_ && connection_.fractionalScale()) {
+                fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(
+                    connection_.fractionalScale(), surface_);
+                wp_fractional_scale_v1_add_listener(fractional_, &Callbacks::listener, this);
+            }
+        }
         subsurface_ =
             wl_subcompositor_get_subsurface(connection_.subcompositor(), surface_, parent);
         wl_subsurface_set_desync(subsurface_);
@@ -69,15 +101,23 @@ void WidgetSubsurface::render() {
     if (!widget_ || !subsurface_)
         return;
     const QSize size = widget_->size();
-    wl_buffer* buffer = makeShmBuffer(connection_.shm(), size, [&](QImage& image) {
+    // Without a viewport the buffer can only be scaled by whole numbers.
+    const double scale = viewport_ ? this->scale() : std::ceil(this->scale());
+    const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+    wl_buffer* buffer = makeShmBuffer(connection_.shm(), pixels, [&](QImage& image) {
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::transparent);
         widget_->render(&image, QPoint(), QRegion(),
                         QWidget::DrawWindowBackground | QWidget::DrawChildren);
     });
     if (!buffer)
         return;
+    if (viewport_)
+        wp_viewport_set_destination(viewport_, size.width(), size.height());
+    else
+        wl_surface_set_buffer_scale(surface_, int(scale));
     wl_surface_attach(surface_, buffer, 0, 0);
-    wl_surface_damage(surface_, 0, 0, size.width(), size.height());
+    wl_surface_damage_buffer(surface_, 0, 0, pixels.width(), pixels.height());
     wl_surface_commit(surface_);
     // The subsurface's position is applied with its parent's next commit.
     wl_surface_commit(parent_);

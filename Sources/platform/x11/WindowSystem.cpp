@@ -95,6 +95,9 @@ void flush() {
 }
 
 bool isCompositing() {
+    // Every Wayland compositor blends what its clients draw.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return true;
     xcb_connection_t* c = connection();
     if (!c)
         return false;
