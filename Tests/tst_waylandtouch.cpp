@@ -37,8 +37,8 @@ class TestWaylandTouch : public QObject {
         if (!host_->waitFor(QStringLiteral("changed locked=1")))
             return {};
         const QString state = host_->state();
-        return QRect(0, 0, 1280, 800).contains(LockHost::field(state, QStringLiteral("card"))) ? state
-                                                                                             : QString();
+        const QRect card = LockHost::field(state, QStringLiteral("card"));
+        return QRect(0, 0, 1280, 800).contains(card) ? state : QString();
     }
 
     static bool perform(Gesture gesture, const QRect& button) {
@@ -104,13 +104,15 @@ private slots:
             QCOMPARE(witness_->touchDowns(), 1);
         }
         QVERIFY(WaylandInput::type(QStringLiteral("wipe")));
-        QVERIFY(QTest::qWaitFor([&] { return LockHost::number(host_->state(), QStringLiteral("keys")) >= 4; },
-                                WaylandInput::deadline));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return LockHost::number(host_->state(), QStringLiteral("keys")) >= 4; },
+            WaylandInput::deadline));
         QCOMPARE(witness_->keyPresses(), 0);
 
         const int before = LockHost::secondsLeft(host_->state());
         QVERIFY(WaylandInput::tap(LockHost::field(state, QStringLiteral("add")).center()));
-        QTRY_VERIFY_WITH_TIMEOUT(LockHost::secondsLeft(host_->state()) > before + 30, WaylandInput::deadline);
+        QTRY_VERIFY_WITH_TIMEOUT(LockHost::secondsLeft(host_->state()) > before + 30,
+                                 WaylandInput::deadline);
         QVERIFY(locked());
 
         host_->send(QStringLiteral("finish unlocked"));
@@ -129,12 +131,14 @@ private slots:
         QTest::addColumn<Gesture>("gesture");
         QTest::addColumn<bool>("ends");
         QTest::newRow("keyboard: a tap ends it") << "keyboard" << Gesture::tap << true;
-        QTest::newRow("keyboard: a cancelled touch does not") << "keyboard" << Gesture::cancelled << false;
+        QTest::newRow("keyboard: a cancelled touch does not")
+            << "keyboard" << Gesture::cancelled << false;
         QTest::newRow("keyboard and trackpad: held 2.5 s ends it")
             << "keyboardAndTrackpad" << Gesture::heldPastTheHold << true;
         QTest::newRow("keyboard and trackpad: held 1 s does not")
             << "keyboardAndTrackpad" << Gesture::heldOneSecond << false;
-        QTest::newRow("keyboard and trackpad: a tap does not") << "keyboardAndTrackpad" << Gesture::tap << false;
+        QTest::newRow("keyboard and trackpad: a tap does not")
+            << "keyboardAndTrackpad" << Gesture::tap << false;
         QTest::newRow("keyboard and trackpad: slid off the button does not")
             << "keyboardAndTrackpad" << Gesture::slidOff << false;
         QTest::newRow("keyboard and trackpad: a cancelled touch does not")
@@ -164,9 +168,9 @@ private slots:
             QVERIFY(perform(keyboardOnly ? Gesture::tap : Gesture::heldPastTheHold, unlock));
         }
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
-        QVERIFY2(host_->errors().contains(keyboardOnly ? QStringLiteral("lock finished: unlocked")
-                                                       : QStringLiteral("lock finished: held unlock")),
-                 qPrintable(host_->errors()));
+        const QString reason = keyboardOnly ? QStringLiteral("lock finished: unlocked")
+                                            : QStringLiteral("lock finished: held unlock");
+        QVERIFY2(host_->errors().contains(reason), qPrintable(host_->errors()));
         QCOMPARE(witness_->touchDowns(), 0);
     }
 };

@@ -672,7 +672,8 @@ private:
                                    : button == BTN_RIGHT ? (down ? rightDown : rightUp)
                                                          : (down ? otherDown : otherUp);
         const QPointF at = pointer_.value_or(QPointF());
-        if (passes(type, at) && button == BTN_LEFT && pointerFocus_ && pointerFocus_ == cardSurface())
+        if (passes(type, at) && button == BTN_LEFT && pointerFocus_
+            && pointerFocus_ == cardSurface())
             pressCard(at, down);
     }
 
