@@ -85,6 +85,41 @@ inline bool scroll(QPoint at, int steps) {
     return inject(moveArguments(at) << QStringLiteral("scroll") << QString::number(steps));
 }
 
+// A finger on the touchscreen, which only KWin lets the injector fake.
+inline bool hasTouchscreen() { return compositor() == QLatin1String("kwin"); }
+
+inline QStringList touchArguments(const QString& verb, QPoint at) {
+    return {verb, QString::number(at.x()), QString::number(at.y())};
+}
+
+// A finger put down and lifted at `at`.
+inline bool tap(QPoint at) {
+    return inject(touchArguments(QStringLiteral("touch-down"), at) << QStringLiteral("touch-up"));
+}
+
+// A finger held at `at` for `ms` milliseconds, timed inside one call of the injector.
+inline bool touchFor(QPoint at, int ms) {
+    return inject(touchArguments(QStringLiteral("touch-down"), at)
+                  << QStringLiteral("sleep") << QString::number(ms) << QStringLiteral("touch-up"));
+}
+
+// The finger put down at `at` and left there, moved to `to` `afterMs` milliseconds later,
+// and lifted another `thenMs` later.
+inline bool slide(QPoint at, int afterMs, QPoint to, int thenMs) {
+    return inject(touchArguments(QStringLiteral("touch-down"), at)
+                  << QStringLiteral("sleep") << QString::number(afterMs)
+                  << touchArguments(QStringLiteral("touch-move"), to) << QStringLiteral("sleep")
+                  << QString::number(thenMs) << QStringLiteral("touch-up"));
+}
+
+// The finger put down at `at`, and its touch cancelled by the compositor `afterMs`
+// milliseconds later: it ends without being lifted.
+inline bool touchCancelled(QPoint at, int afterMs) {
+    return inject(touchArguments(QStringLiteral("touch-down"), at)
+                  << QStringLiteral("sleep") << QString::number(afterMs)
+                  << QStringLiteral("touch-cancel"));
+}
+
 // The outputs as the compositor reports them, leftmost first.
 inline QList<QRect> outputs() {
     QProcess process;

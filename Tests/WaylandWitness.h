@@ -6,7 +6,7 @@
 #include <QtTest>
 
 // The Wayland witness client (Tests/wlwitness) run from a test in scripts/wayland-session:
-// a white window filling one output that counts every key, button and wheel event
+// a white window filling one output that counts every key, button, wheel and touch event
 // reaching it. Events that reach it have leaked past a lock.
 //
 //     WaylandWitness witness;
@@ -59,16 +59,19 @@ public:
     int buttonPresses() const { return buttonPresses_; }
     int buttonReleases() const { return buttonReleases_; }
     int wheelEvents() const { return wheelEvents_; }
+    int touchDowns() const { return touchDowns_; }
+    int touchUps() const { return touchUps_; }
     // The keysym names of the keys pressed, in order ("a", "Return", ...): key codes differ
     // between compositors, these do not.
     const QStringList& keysPressed() const { return keysPressed_; }
     // Every event received so far, in order ("key press 30 a", "button press 1 640 400",
-    // "axis vertical 15", "keyboard leave", ...).
+    // "axis vertical 15", "touch down 0 640 400", "keyboard leave", ...).
     const QStringList& events() const { return events_; }
 
     // Forgets what was counted so far.
     void reset() {
         keyPresses_ = keyReleases_ = buttonPresses_ = buttonReleases_ = wheelEvents_ = 0;
+        touchDowns_ = touchUps_ = 0;
         keysPressed_.clear();
         events_.clear();
     }
@@ -99,6 +102,10 @@ private:
                 ++(words.value(1) == QLatin1String("press") ? buttonPresses_ : buttonReleases_);
             } else if (words[0] == QLatin1String("axis")) {
                 ++wheelEvents_;
+            } else if (words[0] == QLatin1String("touch") && words.value(1) == QLatin1String("down")) {
+                ++touchDowns_;
+            } else if (words[0] == QLatin1String("touch") && words.value(1) == QLatin1String("up")) {
+                ++touchUps_;
             }
         }
     }
@@ -108,6 +115,7 @@ private:
     bool hasKeyboard_ = false;
     int keyPresses_ = 0, keyReleases_ = 0, buttonPresses_ = 0, buttonReleases_ = 0;
     int wheelEvents_ = 0;
+    int touchDowns_ = 0, touchUps_ = 0;
     QStringList keysPressed_;
     QStringList events_;
 };

@@ -89,8 +89,9 @@ public:
     virtual bool showsCardAsWindow() const { return true; }
 
     // Where the pointer is, in global coordinates, where only the surface knows it (the
-    // compositor tells a client about the pointer over its own surfaces only). Empty: ask
-    // the window system as usual.
+    // compositor tells a client about the pointer over its own surfaces only); while a
+    // finger on a touchscreen acts as the pointer's button, where that finger is. Empty:
+    // ask the window system as usual.
     virtual std::optional<QPointF> pointer() const { return std::nullopt; }
 
     // How many of the layout's units one of the card's takes when it shows on `screen`

@@ -12,6 +12,11 @@
 //     release B     release it
 //     click B       press and release it
 //     scroll N      turn the wheel N steps down (up when N is negative)
+//     touch-down X Y   put a finger on the touchscreen at X,Y in output-layout coordinates
+//     touch-move X Y   move it to X,Y
+//     touch-up         lift it
+//     touch-cancel     end the touch as the compositor does when it takes the touch
+//                      back (for a gesture of its own): no tap, no lift
 //     sleep MS      wait MS milliseconds
 //     outputs       print each output as "X Y WIDTH HEIGHT", leftmost first
 //     hold          keep an input device in the seat until terminated (on mutter a
@@ -22,7 +27,9 @@
 // release, and between actions.
 //
 // On KWin everything goes through org_kde_kwin_fake_input, which KWin lists only to an
-// executable that a desktop file grants it to (X-KDE-Wayland-Interfaces). On wlroots
+// executable that a desktop file grants it to (X-KDE-Wayland-Interfaces); only there is
+// there a touchscreen, of one finger. A finger stays down when the call that put it down
+// ends, until a later call lifts it or cancels the touch. On wlroots
 // compositors the pointer goes through zwlr_virtual_pointer_v1 and keys through wtype: the
 // virtual-keyboard protocol's XML is in no Debian package. mutter offers clients no input
 // protocol at all: there everything goes through its org.gnome.Mutter.RemoteDesktop
@@ -70,7 +77,8 @@ namespace {
     std::fprintf(stderr,
                  "usage: wlinject [--delay MS] ACTION...\n"
                  "  key CHORD | type TEXT | move X Y | press B | release B | click B |\n"
-                 "  scroll N | sleep MS | outputs | hold\n");
+                 "  scroll N | touch-down X Y | touch-move X Y | touch-up | touch-cancel |\n"
+                 "  sleep MS | outputs | hold\n");
     std::exit(2);
 }
 
@@ -270,6 +278,12 @@ public:
     virtual bool move(int x, int y) = 0;
     virtual bool button(std::uint32_t code, bool pressed) = 0;
     virtual bool scrollStep(int direction) = 0;
+    // The one finger: down or moved to x,y, lifted, or its touch cancelled.
+    enum class Touch { down, move, up, cancel };
+    virtual bool touch(Touch, int /*x*/, int /*y*/) {
+        std::fprintf(stderr, "wlinject: only KWin takes a touchscreen from wlinject\n");
+        return false;
+    }
     // Makes sure an input device stays in the seat while this process lives.
     virtual void keepDevice() = 0;
 };
@@ -331,10 +345,38 @@ public:
         return sync();
     }
 
+    // Each request is a frame of its own, as a touchscreen reports one finger.
+    bool touch(Touch what, int x, int y) override {
+        if (s_.fakeInputVersion < ORG_KDE_KWIN_FAKE_INPUT_TOUCH_DOWN_SINCE_VERSION) {
+            std::fprintf(stderr, "wlinject: this KWin has no touchscreen to fake\n");
+            return false;
+        }
+        switch (what) {
+        case Touch::down:
+            org_kde_kwin_fake_input_touch_down(s_.fakeInput, finger, wl_fixed_from_int(x),
+                                               wl_fixed_from_int(y));
+            break;
+        case Touch::move:
+            org_kde_kwin_fake_input_touch_motion(s_.fakeInput, finger, wl_fixed_from_int(x),
+                                                 wl_fixed_from_int(y));
+            break;
+        case Touch::up:
+            org_kde_kwin_fake_input_touch_up(s_.fakeInput, finger);
+            break;
+        case Touch::cancel:
+            org_kde_kwin_fake_input_touch_cancel(s_.fakeInput);
+            break;
+        }
+        org_kde_kwin_fake_input_touch_frame(s_.fakeInput);
+        return sync();
+    }
+
     // KWin makes the device when the client authenticates.
     void keepDevice() override { sync(); }
 
 private:
+    static constexpr std::uint32_t finger = 0;
+
     bool keysAvailable() const {
         if (s_.fakeInputVersion >= ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION)
             return true;
@@ -698,12 +740,12 @@ struct Action {
 
 // How many arguments each action takes.
 int arity(std::string_view verb) {
-    if (verb == "move")
+    if (verb == "move" || verb == "touch-down" || verb == "touch-move")
         return 2;
     if (verb == "key" || verb == "type" || verb == "press" || verb == "release"
         || verb == "click" || verb == "scroll" || verb == "sleep")
         return 1;
-    if (verb == "outputs" || verb == "hold")
+    if (verb == "outputs" || verb == "hold" || verb == "touch-up" || verb == "touch-cancel")
         return 0;
     return -1;
 }
@@ -727,6 +769,11 @@ bool run(const Action& a, Injector* device, Session& session, const UsKeyboard& 
         return injector.move(*toInt(a.arguments[0]), *toInt(a.arguments[1]));
     if (verb == "press" || verb == "release")
         return injector.button(*buttonCode(a.arguments[0]), verb == "press");
+    if (verb == "touch-down" || verb == "touch-move")
+        return injector.touch(verb == "touch-down" ? Injector::Touch::down : Injector::Touch::move,
+                              *toInt(a.arguments[0]), *toInt(a.arguments[1]));
+    if (verb == "touch-up" || verb == "touch-cancel")
+        return injector.touch(verb == "touch-up" ? Injector::Touch::up : Injector::Touch::cancel, 0, 0);
     if (verb == "click") {
         if (!injector.button(*buttonCode(a.arguments[0]), true))
             return false;
@@ -774,7 +821,7 @@ bool valid(const Action& a, const UsKeyboard& keyboard) {
         return std::all_of(text.begin(), text.end(),
                            [&](char32_t c) { return keyboard.character(c).has_value(); });
     }
-    if (verb == "move")
+    if (verb == "move" || verb == "touch-down" || verb == "touch-move")
         return toInt(a.arguments[0]) && toInt(a.arguments[1]);
     if (verb == "press" || verb == "release" || verb == "click")
         return buttonCode(a.arguments[0]).has_value();

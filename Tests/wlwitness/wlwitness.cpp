@@ -2,13 +2,14 @@
 //
 // A plain Wayland client for leak checks: a white xdg_toplevel, fullscreen on output N
 // (outputs counted from the left, 0 by default), that prints one line on standard output
-// for every key, button and wheel event reaching it:
+// for every key, button, wheel and touch event reaching it:
 //
 //     ready <x> <y> <width> <height>
 //     keyboard enter        keyboard leave
 //     key press <code> <keysym>        key release <code> <keysym>
 //     button press <button> <x> <y>    button release <button> <x> <y>
 //     axis vertical|horizontal <value>
+//     touch down <id> <x> <y>    touch motion <id> <x> <y>    touch up <id>    touch cancel
 //
 // "ready" comes once the window is shown and has the keyboard, and gives the window's
 // place in output-layout coordinates; --no-focus makes it come without the keyboard, for a
@@ -45,6 +46,7 @@ struct Witness {
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
+    wl_touch* touch = nullptr;
     OutputLayout outputs;
 
     wl_surface* surface = nullptr;
@@ -233,14 +235,37 @@ const wl_pointer_listener pointerListener = {pointerEnter,      pointerLeave,   
                                              pointerAxisSource, pointerAxisStop,
                                              pointerAxisDiscrete, nullptr}; // no axis_value120 below version 8
 
+// ---- touch ----
+
+void touchDown(void* data, wl_touch*, uint32_t, uint32_t, wl_surface*, int32_t id, wl_fixed_t x,
+               wl_fixed_t y) {
+    const auto& w = *static_cast<Witness*>(data);
+    const int originX = w.shownOn ? w.shownOn->x : 0, originY = w.shownOn ? w.shownOn->y : 0;
+    std::printf("touch down %d %d %d\n", id, originX + wl_fixed_to_int(x),
+                originY + wl_fixed_to_int(y));
+}
+void touchUp(void*, wl_touch*, uint32_t, uint32_t, int32_t id) { std::printf("touch up %d\n", id); }
+void touchMotion(void* data, wl_touch*, uint32_t, int32_t id, wl_fixed_t x, wl_fixed_t y) {
+    const auto& w = *static_cast<Witness*>(data);
+    const int originX = w.shownOn ? w.shownOn->x : 0, originY = w.shownOn ? w.shownOn->y : 0;
+    std::printf("touch motion %d %d %d\n", id, originX + wl_fixed_to_int(x),
+                originY + wl_fixed_to_int(y));
+}
+void touchFrame(void*, wl_touch*) {}
+void touchCancel(void*, wl_touch*) { std::printf("touch cancel\n"); }
+// Bound at version 5 at most: shape and orientation never come.
+const wl_touch_listener touchListener = {touchDown, touchUp, touchMotion, touchFrame, touchCancel,
+                                         nullptr, nullptr};
+
 // ---- seat ----
 
-// Without real input devices the seat's keyboard and pointer come and go with virtual
-// devices, and one kept across a removal stays dead: take them afresh each time.
+// Without real input devices the seat's keyboard, pointer and touchscreen come and go with
+// virtual devices, and one kept across a removal stays dead: take them afresh each time.
 void seatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
     auto& w = *static_cast<Witness*>(data);
     const bool keyboard = capabilities & WL_SEAT_CAPABILITY_KEYBOARD;
     const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
+    const bool touch = capabilities & WL_SEAT_CAPABILITY_TOUCH;
     if (keyboard && !w.keyboard) {
         w.keyboard = wl_seat_get_keyboard(seat);
         wl_keyboard_add_listener(w.keyboard, &keyboardListener, &w);
@@ -260,6 +285,16 @@ void seatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
         else
             wl_pointer_destroy(w.pointer);
         w.pointer = nullptr;
+    }
+    if (touch && !w.touch) {
+        w.touch = wl_seat_get_touch(seat);
+        wl_touch_add_listener(w.touch, &touchListener, &w);
+    } else if (!touch && w.touch) {
+        if (wl_touch_get_version(w.touch) >= WL_TOUCH_RELEASE_SINCE_VERSION)
+            wl_touch_release(w.touch);
+        else
+            wl_touch_destroy(w.touch);
+        w.touch = nullptr;
     }
 }
 void seatName(void*, wl_seat*, const char*) {}

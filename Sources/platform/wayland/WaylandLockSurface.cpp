@@ -54,6 +54,7 @@
 #include <list>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -273,7 +274,10 @@ public:
         return covers;
     }
 
-    std::optional<QPointF> pointer() const override { return pointer_; }
+    // A finger down stands in for the pointer: held on Unlock, it is what the hold follows.
+    std::optional<QPointF> pointer() const override {
+        return finger_ ? std::optional<QPointF>(finger_->at) : pointer_;
+    }
 
     double cardScale(const QRect& screen) const override {
         const Output* output = outputAt(QRectF(screen).center());
@@ -724,7 +728,15 @@ private:
                                    : button == BTN_RIGHT ? (down ? rightDown : rightUp)
                                                          : (down ? otherDown : otherUp);
         const QPointF at = pointer_.value_or(QPointF());
-        if (!passes(type, at) || pointerFocus_ != cardSurface() || !card_ || button != BTN_LEFT)
+        if (passes(type, at) && button == BTN_LEFT && pointerFocus_
+            && pointerFocus_ == cardSurface())
+            pressCard(at, down);
+    }
+
+    // A left press or release at `at` on the card, which the judge let pass, for the card's
+    // widget there (a release for the one that took the press).
+    void pressCard(QPointF at, bool down) {
+        if (!card_)
             return;
         const QPoint local = (at - QPointF(cardFrame_->topLeft())).toPoint();
         QWidget* target = down ? card_->childAt(local) : pressed_.data();
@@ -794,6 +806,51 @@ private:
     void pointerLeft(wl_surface*) override { pointerFocus_ = nullptr; }
     void pointerMoved(QPointF at) override { pointer_ = globalAt(pointerFocus_, at); }
     void pointerScrolled() override { passes(wheel, pointer_.value_or(QPointF())); }
+
+    // The first finger down is the left button, down and up where it is, so that the judge
+    // and the card meet a tap as a click and a finger resting on Unlock as a held button;
+    // meanwhile pointer() is where the finger is, so a finger that slides off Unlock ends
+    // the hold as the pointer's drift does. Fingers that come while it is down only rest on
+    // the covers. Touches reach us where clicks do: everywhere in the pointer locks, only on
+    // the card in the keyboard lock.
+    void touchDown(wl_surface* surface, std::int32_t id, QPointF at) override {
+        if (finger_)
+            return;
+        const QPointF global = globalAt(surface, at);
+        const bool onCard = surface && surface == cardSurface();
+        finger_ = Finger{id, surface, global, onCard};
+        if (passes(leftDown, global) && onCard)
+            pressCard(global, true);
+    }
+    void touchMoved(std::int32_t id, QPointF at) override {
+        if (finger_ && finger_->id == id)
+            finger_->at = globalAt(finger_->surface, at);
+    }
+    void touchUp(std::int32_t id) override {
+        if (!finger_ || finger_->id != id)
+            return;
+        const Finger finger = *std::exchange(finger_, std::nullopt);
+        if (passes(leftUp, finger.at) && finger.onCard)
+            pressCard(finger.at, false);
+    }
+    // No click: the judge hears the button go up, which ends a hold, and the card's pressed
+    // widget sees it go up away from itself, as when the pointer is dragged off a button
+    // before it is let go.
+    void touchCancelled() override {
+        if (!finger_)
+            return;
+        const Finger finger = *std::exchange(finger_, std::nullopt);
+        passes(leftUp, finger.at);
+        QWidget* target = pressed_.data();
+        pressed_ = nullptr;
+        if (!finger.onCard || !target || !card_)
+            return;
+        const QPoint away(-1, -1);
+        const QPointF global = QPointF(cardFrame_->topLeft()) + QPointF(target->mapTo(card_, away));
+        QMouseEvent event(QEvent::MouseButtonRelease, QPointF(away), global, global, Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
 
     // The C callbacks of the shell's protocols, each handing over to the surface.
     static void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
@@ -867,6 +924,16 @@ private:
     // Finds the output the compositor counts as focused, until it has.
     std::unique_ptr<FocusedOutputProbe> focusProbe_;
     wl_output* focusedOutput_ = nullptr;
+    // The finger that acts as the left button (see touchDown), while it is down: the
+    // surface it came down on, which its moves are relative to, where it is in global
+    // coordinates, and whether that surface is the card.
+    struct Finger {
+        std::int32_t id;
+        wl_surface* surface;
+        QPointF at;
+        bool onCard;
+    };
+    std::optional<Finger> finger_;
 
     QPointer<QWidget> card_;
     std::optional<QRect> cardFrame_;

@@ -29,6 +29,16 @@ struct WaylandSeat::Callbacks {
             wl_pointer_release(self->pointer_);
             self->pointer_ = nullptr;
         }
+        const bool touch = capabilities & WL_SEAT_CAPABILITY_TOUCH;
+        if (touch && !self->touch_) {
+            self->touch_ = wl_seat_get_touch(seat);
+            wl_touch_add_listener(self->touch_, &touchListener, data);
+        } else if (!touch && self->touch_) {
+            wl_touch_release(self->touch_);
+            self->touch_ = nullptr;
+            // Its fingers go with it, and nothing will say they were lifted.
+            listener(data).touchCancelled();
+        }
     }
     static void name(void*, wl_seat*, const char*) {}
 
@@ -80,12 +90,29 @@ struct WaylandSeat::Callbacks {
     static void pointerAxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
     static void pointerAxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 
+    static void touchDown(void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface* surface,
+                          std::int32_t id, wl_fixed_t x, wl_fixed_t y) {
+        listener(data).touchDown(surface, id, point(x, y));
+    }
+    static void touchUp(void* data, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t id) {
+        listener(data).touchUp(id);
+    }
+    static void touchMotion(void* data, wl_touch*, std::uint32_t, std::int32_t id, wl_fixed_t x,
+                            wl_fixed_t y) {
+        listener(data).touchMoved(id, point(x, y));
+    }
+    static void touchFrame(void*, wl_touch*) {}
+    static void touchCancel(void* data, wl_touch*) { listener(data).touchCancelled(); }
+
     static constexpr wl_seat_listener seatListener{capabilities, name};
     static constexpr wl_keyboard_listener keyboardListener{keymap, keyboardEnter, keyboardLeave,
                                                            key, modifiers, repeatInfo};
     static constexpr wl_pointer_listener pointerListener{
         pointerEnter, pointerLeave, pointerMotion, pointerButton, pointerAxis, pointerFrame,
         pointerAxisSource, pointerAxisStop, pointerAxisDiscrete, nullptr};
+    // Bound at version 5 at most: a finger's shape and orientation never come.
+    static constexpr wl_touch_listener touchListener{touchDown, touchUp, touchMotion, touchFrame,
+                                                     touchCancel, nullptr, nullptr};
 };
 
 WaylandSeat::WaylandSeat(wl_registry* registry, std::uint32_t name, std::uint32_t version,
@@ -101,6 +128,8 @@ WaylandSeat::~WaylandSeat() {
         wl_keyboard_release(keyboard_);
     if (pointer_)
         wl_pointer_release(pointer_);
+    if (touch_)
+        wl_touch_release(touch_);
     // On this side only: the seat stays the compositor's.
     wl_seat_destroy(seat_);
 }

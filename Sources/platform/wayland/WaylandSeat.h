@@ -10,15 +10,17 @@ struct wl_pointer;
 struct wl_registry;
 struct wl_seat;
 struct wl_surface;
+struct wl_touch;
 
-// The seat's keyboard and pointer, on a connection of our own. Each is taken while the
-// seat offers it and let go when the seat stops: devices come and go (a virtual keyboard,
-// a Bluetooth one), and an object kept across a removal stays dead, so it is let go and
-// asked for again when the capability returns. What they report goes to a Listener.
+// The seat's keyboard, pointer and touchscreen, on a connection of our own. Each is taken
+// while the seat offers it and let go when the seat stops: devices come and go (a virtual
+// keyboard, a Bluetooth one), and an object kept across a removal stays dead, so it is let
+// go and asked for again when the capability returns. What they report goes to a Listener.
 class WaylandSeat {
 public:
-    // What the keyboard and the pointer say, over our own surfaces only. Pointer positions
-    // are in the coordinates of the surface the pointer is over.
+    // What the keyboard, the pointer and the touchscreen say, over our own surfaces only.
+    // Pointer positions are in the coordinates of the surface the pointer is over; a
+    // finger's in those of the surface it came down on, all the while it is down.
     class Listener {
     public:
         // The keyboard's keymap, `size` bytes in `format` at `fd`, which is closed after
@@ -38,6 +40,13 @@ public:
         // `button` is evdev's.
         virtual void pointerButton(std::uint32_t /*button*/, bool /*down*/) {}
         virtual void pointerScrolled() {}
+        // A finger came down on `surface`; `id` names it until it is lifted or cancelled.
+        virtual void touchDown(wl_surface*, std::int32_t /*id*/, QPointF /*at*/) {}
+        virtual void touchMoved(std::int32_t /*id*/, QPointF /*at*/) {}
+        virtual void touchUp(std::int32_t /*id*/) {}
+        // The compositor took the touch for itself (a gesture of its own), or the
+        // touchscreen went: every finger down has ended without being lifted.
+        virtual void touchCancelled() {}
 
     protected:
         ~Listener() = default;
@@ -63,4 +72,5 @@ private:
     wl_seat* seat_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_ = nullptr;
+    wl_touch* touch_ = nullptr;
 };

@@ -28,6 +28,7 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
@@ -285,6 +286,34 @@ std::uint32_t motionType(bool left, bool right, bool other) {
     return other ? otherMouseDragged : mouseMoved;
 }
 
+// A touchscreen's first finger also drives the pointer: it moves it, and presses and
+// releases its left button. While the pointer is grabbed, the grab owns the whole touch and
+// gets only those emulated buttons, on our own windows too (owner_events). Qt ignores
+// emulated buttons, expecting the touch events, which went to the grab instead: one that
+// the judge lets pass is posted to our window as the plain click it stands for. Posted, so
+// that whatever the click does (end the lock, and this tap with it) comes after the judging.
+bool postEmulatedButton(const xcb_input_button_press_event_t* event) {
+    const bool press = event->event_type == XCB_INPUT_BUTTON_PRESS;
+    if (!(event->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) || event->detail != 1
+        || (!press && event->event_type != XCB_INPUT_BUTTON_RELEASE))
+        return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    const auto window =
+        std::find_if(windows.begin(), windows.end(), [event](const QWindow* window) {
+            return window->handle() && window->winId() == event->event;
+        });
+    if (window == windows.end())
+        return false;
+    const QPointF local =
+        QPointF(event->event_x / 65536.0, event->event_y / 65536.0) / (*window)->devicePixelRatio();
+    QCoreApplication::postEvent(
+        *window,
+        new QMouseEvent(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local,
+                        fromRootPixels(event->root_x / 65536.0, event->root_y / 65536.0),
+                        Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+    return true;
+}
+
 class X11EventTap;
 
 // The process's own second connection to the X server, for the keyboard grab, read on
@@ -481,6 +510,10 @@ public:
         if (key) {
             lastDeviceEvent_ = key;
             lastDeviceEventSwallowed_ = swallowed;
+            if (!swallowed
+                && postEmulatedButton(
+                    reinterpret_cast<const xcb_input_button_press_event_t*>(event)))
+                return true;
         }
         return swallowed;
     }
