@@ -1,26 +1,68 @@
-// A repaint Qt asks for only schedules a drawing, and drawings come at most every
-// renderInterval: a burst of input (keys on the lock's card, the pointer over a menu)
-// must not keep the event loop from answering the compositor.
+// Qt paints nothing of the widget itself. The widget sits in a graphics scene that no view
+// shows, the one way Qt lets a widget be drawn elsewhere: what Qt would repaint then comes
+// as the scene's changes, and is painted here into a buffer of ours, where the compositor
+// shows it. A widget shown as a window of its own would have Qt paint a copy in a buffer of
+// Qt's, and on Wayland load a whole graphics stack for that window's decorations.
 #include "WidgetSubsurface.h"
 
-#include "ShmBuffer.h"
+#include "Log.h"
 #include "WaylandConnection.h"
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
-#include <QEvent>
-#include <QImage>
-#include <QTimer>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QPainter>
 
 #include <wayland-client.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace {
 
-// The widget is drawn at most this often, in milliseconds.
-constexpr int renderInterval = 16;
+// Changes closer together than this wait for the compositor's next frame.
+constexpr auto frameInterval = std::chrono::milliseconds(16);
+
+// Where `a` and `b`, of one size and format, differ: one rectangle for each run of rows
+// that differ, as wide as they differ.
+QRegion difference(const QImage& a, const QImage& b) {
+    QRegion region;
+    QRect run;
+    const int width = a.width();
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const quint32*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const quint32*>(b.constScanLine(y));
+        if (std::memcmp(p, q, size_t(width) * 4) == 0) {
+            if (!run.isNull())
+                region += run;
+            run = QRect();
+            continue;
+        }
+        int left = 0, right = width - 1;
+        while (p[left] == q[left])
+            ++left;
+        while (p[right] == q[right])
+            --right;
+        run = run.isNull() ? QRect(left, y, right - left + 1, 1) : run.united(QRect(left, y, right - left + 1, 1));
+    }
+    if (!run.isNull())
+        region += run;
+    return region;
+}
+
+std::string describe(const QRegion& region) {
+    std::string text;
+    for (const QRect& rect : region) {
+        if (!text.empty())
+            text += ';';
+        text += std::to_string(rect.x()) + ',' + std::to_string(rect.y()) + ','
+                + std::to_string(rect.width()) + ',' + std::to_string(rect.height());
+    }
+    return text;
+}
 
 } // namespace
 
@@ -32,16 +74,38 @@ struct WidgetSubsurface::Callbacks {
         if (preferred == self->preferredScale_)
             return;
         self->preferredScale_ = preferred;
-        self->render();
+        if (self->widget_)
+            self->changed(self->widget_->rect());
     }
-    static constexpr wp_fractional_scale_v1_listener listener{preferredScale};
+    static constexpr wp_fractional_scale_v1_listener scaleListener{preferredScale};
+
+    static void frameDone(void* data, wl_callback*, std::uint32_t) {
+        auto* self = static_cast<WidgetSubsurface*>(data);
+        self->dropFrame();
+        // Changes came close together: more may follow, and are drawn at the next frame.
+        if (!self->changed_.isEmpty())
+            self->draw(true);
+    }
+    static constexpr wl_callback_listener frameListener{frameDone};
 };
 
-WidgetSubsurface::WidgetSubsurface(const WaylandConnection& connection) : connection_(connection) {}
+WidgetSubsurface::WidgetSubsurface(const WaylandConnection& connection)
+    : connection_(connection), scene_(new QGraphicsScene(this)) {
+    // What Qt would repaint, in the scene, where the widget sits at its own position.
+    connect(scene_, &QGraphicsScene::changed, this, [this](const QList<QRectF>& areas) {
+        if (!proxy_)
+            return;
+        QRegion region;
+        for (const QRectF& area : areas)
+            region += proxy_->mapRectFromScene(area).toAlignedRect();
+        changed(region);
+    });
+}
 
 WidgetSubsurface::~WidgetSubsurface() {
     setWidget(nullptr);
     detach();
+    buffers_.reset();
     if (fractional_)
         wp_fractional_scale_v1_destroy(fractional_);
     if (viewport_)
@@ -51,13 +115,19 @@ WidgetSubsurface::~WidgetSubsurface() {
 }
 
 void WidgetSubsurface::setWidget(QWidget* widget) {
-    if (widget_ && widget_ != widget)
-        widget_->removeEventFilter(this);
+    if (proxy_ && proxy_->widget() != widget) {
+        // Hidden first: unembedded while shown, Qt would paint it into a window of its own.
+        if (QWidget* old = proxy_->widget())
+            old->hide();
+        proxy_->setWidget(nullptr);
+        delete proxy_;
+        proxy_ = nullptr;
+    }
     widget_ = widget;
-    if (!widget)
+    shown_ = nullptr;
+    if (!widget || proxy_)
         return;
-    widget->setAttribute(Qt::WA_DontShowOnScreen);
-    widget->installEventFilter(this);
+    proxy_ = scene_->addWidget(widget);
 }
 
 void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
@@ -72,8 +142,14 @@ void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
             if (viewport_ && connection_.fractionalScale()) {
                 fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(
                     connection_.fractionalScale(), surface_);
-                wp_fractional_scale_v1_add_listener(fractional_, &Callbacks::listener, this);
+                wp_fractional_scale_v1_add_listener(fractional_, &Callbacks::scaleListener, this);
             }
+            buffers_.emplace(connection_.shm());
+            shown_ = nullptr;
+            buffers_->setOnReleased([this] {
+                if (!frame_ && !changed_.isEmpty())
+                    draw();
+            });
         }
         subsurface_ =
             wl_subcompositor_get_subsurface(connection_.subcompositor(), surface_, parent);
@@ -81,10 +157,21 @@ void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
         parent_ = parent;
     }
     wl_subsurface_set_position(subsurface_, at.x(), at.y());
-    render();
+    // The surface keeps what it showed on another parent; a first drawing, or one at another
+    // scale, is drawn whole.
+    if (widget_ && (!shown_ || this->scale() != drawnScale_))
+        changed_ = widget_->rect();
+    dropFrame();
+    if (!changed_.isEmpty())
+        draw();
+    // The subsurface's position is applied with its parent's next commit.
+    wl_surface_commit(parent_);
+    wl_display_flush(connection_.display());
 }
 
 void WidgetSubsurface::detach() {
+    // An unmapped surface gets no frames.
+    dropFrame();
     if (subsurface_)
         wl_subsurface_destroy(subsurface_);
     subsurface_ = nullptr;
@@ -92,50 +179,85 @@ void WidgetSubsurface::detach() {
 }
 
 void WidgetSubsurface::raise() {
-    if (subsurface_)
-        wl_subsurface_place_above(subsurface_, parent_);
-    render();
+    if (!subsurface_)
+        return;
+    wl_subsurface_place_above(subsurface_, parent_);
+    wl_surface_commit(parent_);
+    update();
+    wl_display_flush(connection_.display());
 }
 
-void WidgetSubsurface::render() {
-    if (!widget_ || !subsurface_)
+void WidgetSubsurface::dropFrame() {
+    if (frame_)
+        wl_callback_destroy(frame_);
+    frame_ = nullptr;
+}
+
+void WidgetSubsurface::changed(const QRegion& region) {
+    changed_ += region;
+    update();
+}
+
+void WidgetSubsurface::update() {
+    if (!subsurface_ || frame_ || !widget_ || changed_.isEmpty())
+        return;
+    if (std::chrono::steady_clock::now() - lastCommit_ >= frameInterval) {
+        draw();
+        return;
+    }
+    frame_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(frame_, &Callbacks::frameListener, this);
+    wl_surface_commit(surface_);
+    wl_display_flush(connection_.display());
+}
+
+void WidgetSubsurface::draw(bool nextFrame) {
+    if (!widget_ || !subsurface_ || !buffers_)
         return;
     const QSize size = widget_->size();
     // Without a viewport the buffer can only be scaled by whole numbers.
     const double scale = viewport_ ? this->scale() : std::ceil(this->scale());
     const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
-    wl_buffer* buffer = makeShmBuffer(connection_.shm(), pixels, [&](QImage& image) {
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
-        widget_->render(&image, QPoint(), QRegion(),
-                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    });
+    const bool afresh = !shown_ || scale != drawnScale_ || size != drawnSize_;
+    // A buffer of another size may be gone by now.
+    if (afresh)
+        shown_ = nullptr;
+    ShmBufferPool::Buffer* buffer = buffers_->acquire(pixels, shown_);
+    // The compositor holds every buffer: this is drawn when it lets one go.
     if (!buffer)
         return;
+    changed_ = QRegion();
+
+    buffer->image.setDevicePixelRatio(scale);
+    buffer->image.fill(Qt::transparent);
+    {
+        QPainter painter(&buffer->image);
+        widget_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    // What the surface shows changes only where the new picture differs from the last.
+    const QRegion damage = afresh ? QRegion(buffer->image.rect()) : difference(shown_->image, buffer->image);
+    if (damage.isEmpty())
+        return;
+    buffers_->attach(buffer, surface_);
     if (viewport_)
         wp_viewport_set_destination(viewport_, size.width(), size.height());
     else
         wl_surface_set_buffer_scale(surface_, int(scale));
-    wl_surface_attach(surface_, buffer, 0, 0);
-    wl_surface_damage_buffer(surface_, 0, 0, pixels.width(), pixels.height());
+    for (const QRect& rect : damage)
+        wl_surface_damage_buffer(surface_, rect.x(), rect.y(), rect.width(), rect.height());
+    if (nextFrame) {
+        frame_ = wl_surface_frame(surface_);
+        wl_callback_add_listener(frame_, &Callbacks::frameListener, this);
+    }
     wl_surface_commit(surface_);
-    // The subsurface's position is applied with its parent's next commit.
-    wl_surface_commit(parent_);
     wl_display_flush(connection_.display());
-}
-
-bool WidgetSubsurface::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == widget_ && event->type() == QEvent::UpdateRequest)
-        scheduleRender();
-    return false;
-}
-
-void WidgetSubsurface::scheduleRender() {
-    if (renderPending_)
-        return;
-    renderPending_ = true;
-    QTimer::singleShot(renderInterval, this, [this] {
-        renderPending_ = false;
-        render();
+    lastCommit_ = std::chrono::steady_clock::now();
+    shown_ = buffer;
+    drawnScale_ = scale;
+    drawnSize_ = size;
+    Log::debug([&] {
+        return std::string(widget_->metaObject()->className()) + " drawn at "
+               + std::to_string(scale) + ": damage " + describe(damage) + ", buffers alive "
+               + std::to_string(buffers_->alive()) + ", made " + std::to_string(buffers_->made());
     });
 }

@@ -1,20 +1,35 @@
 #pragma once
 
+#include "ShmBufferPool.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
+#include <chrono>
+#include <optional>
+
+class QGraphicsProxyWidget;
+class QGraphicsScene;
 class WaylandConnection;
+struct wl_callback;
 struct wl_subsurface;
 struct wl_surface;
 struct wp_fractional_scale_v1;
 struct wp_viewport;
 
 // A widget drawn into a subsurface of one of our surfaces instead of showing as a window
-// of its own: Qt lays it out and keeps it up to date, and whenever Qt would repaint it,
-// it is drawn here again. The surface is made when first placed and kept until this goes;
-// the subsurface, which ties it to a parent, comes and goes with place() and detach().
+// of its own: Qt lays it out and says what needs painting, and that is painted here, once,
+// straight into the buffer the subsurface shows next. The widget must have no parent. The surface is made when first
+// placed and kept until this goes; the subsurface, which ties it to a parent, comes and
+// goes with place() and detach().
+//
+// A change is drawn at once when the last drawing is more than a frame old; changes that
+// follow closer than that (keys typed fast, a button's progress) are drawn together when
+// the compositor asks for the next frame. Each drawing goes into a buffer the compositor
+// has let go of, and only where it differs from the one shown is committed as damaged.
 //
 // It is drawn at the scale of the output it is on, as sharp as the output's pixels: the
 // compositor's own preferred scale where it tells one (fractional scales included), the
@@ -26,7 +41,8 @@ public:
     explicit WidgetSubsurface(const WaylandConnection& connection);
     ~WidgetSubsurface() override;
 
-    // Draws `widget` from now on, never shown on screen by Qt; null: none.
+    // Draws `widget` from now on, never shown on screen by Qt; null: none. A widget drawn
+    // before is hidden. Shown or hidden, moved or resized, it is drawn as it is.
     void setWidget(QWidget* widget);
     // Puts the drawing on `parent` with its top-left corner at `at`, in the parent's
     // coordinates, and draws it at `scale` unless the compositor says better.
@@ -42,20 +58,39 @@ public:
 private:
     struct Callbacks;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void scheduleRender();
-    void render();
+    // The widget needs painting again in `region`, in its own coordinates.
+    void changed(const QRegion& region);
+    // Draws what changed now, or asks for a frame to draw it in.
+    void update();
+    // Draws what changed into a free buffer and commits it; with `nextFrame`, asks to hear
+    // of the frame after.
+    void draw(bool nextFrame = false);
+    void dropFrame();
     double scale() const { return preferredScale_ > 0 ? preferredScale_ : outputScale_; }
 
     const WaylandConnection& connection_;
     QPointer<QWidget> widget_;
+    // Where Qt says what changed; no view shows it.
+    QGraphicsScene* scene_;
+    // Holds the widget in the scene; owned by the scene.
+    QGraphicsProxyWidget* proxy_ = nullptr;
     wl_surface* surface_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
     wl_surface* parent_ = nullptr;
     wp_viewport* viewport_ = nullptr;
     wp_fractional_scale_v1* fractional_ = nullptr;
+    std::optional<ShmBufferPool> buffers_;
     int outputScale_ = 1;
     // The compositor's preferred scale for the surface, where it tells one; 0 until then.
     double preferredScale_ = 0;
-    bool renderPending_ = false;
+    // What the surface shows, and at what scale and size: null, another scale or another
+    // size damage it all.
+    ShmBufferPool::Buffer* shown_ = nullptr;
+    double drawnScale_ = 0;
+    QSize drawnSize_;
+    // What changed since the last commit, in the widget's coordinates.
+    QRegion changed_;
+    // Asked for with a commit, until the compositor says it is time for the next frame.
+    wl_callback* frame_ = nullptr;
+    std::chrono::steady_clock::time_point lastCommit_;
 };

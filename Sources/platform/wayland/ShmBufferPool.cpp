@@ -1,0 +1,86 @@
+#include "ShmBufferPool.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+struct ShmBufferPool::Callbacks {
+    static void release(void* data, wl_buffer*) {
+        auto* buffer = static_cast<Buffer*>(data);
+        ShmBufferPool* pool = buffer->pool;
+        buffer->held = false;
+        // One of an earlier size goes as soon as the compositor lets go of it.
+        if (buffer->size != pool->size_)
+            pool->forget(buffer);
+        if (pool->onReleased_)
+            pool->onReleased_();
+    }
+    static constexpr wl_buffer_listener listener{release};
+};
+
+ShmBufferPool::Buffer::~Buffer() {
+    if (handle)
+        wl_buffer_destroy(handle);
+    if (memory)
+        munmap(memory, bytes);
+}
+
+ShmBufferPool::ShmBufferPool(wl_shm* shm, int capacity) : shm_(shm), capacity_(std::max(1, capacity)) {}
+
+ShmBufferPool::~ShmBufferPool() = default;
+
+ShmBufferPool::Buffer* ShmBufferPool::acquire(QSize size, const Buffer* besides) {
+    if (size.isEmpty())
+        return nullptr;
+    if (size != size_) {
+        size_ = size;
+        // Those of the old size the compositor does not hold go now.
+        std::erase_if(buffers_, [&](const auto& buffer) { return !buffer->held; });
+    }
+    for (const auto& buffer : buffers_)
+        if (!buffer->held && buffer->size == size && buffer.get() != besides)
+            return buffer.get();
+    if (int(buffers_.size()) >= capacity_)
+        return nullptr;
+
+    auto buffer = std::make_unique<Buffer>();
+    buffer->pool = this;
+    buffer->size = size;
+    const int stride = size.width() * 4;
+    buffer->bytes = size_t(stride) * size_t(size.height());
+    const int fd = memfd_create("tidymote", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (ftruncate(fd, off_t(buffer->bytes)) < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    void* memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        ::close(fd);
+        return nullptr;
+    }
+    buffer->memory = memory;
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, int(buffer->bytes));
+    buffer->handle = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
+                                               WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    ::close(fd);
+    wl_buffer_add_listener(buffer->handle, &Callbacks::listener, buffer.get());
+    buffer->image = QImage(static_cast<uchar*>(memory), size.width(), size.height(), stride,
+                           QImage::Format_ARGB32_Premultiplied);
+    ++made_;
+    return buffers_.emplace_back(std::move(buffer)).get();
+}
+
+void ShmBufferPool::attach(Buffer* buffer, wl_surface* surface) {
+    buffer->held = true;
+    wl_surface_attach(surface, buffer->handle, 0, 0);
+}
+
+void ShmBufferPool::forget(Buffer* buffer) {
+    std::erase_if(buffers_, [&](const auto& alive) { return alive.get() == buffer; });
+}
