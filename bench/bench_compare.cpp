@@ -22,6 +22,9 @@
 //                       same app idle after a lock.
 //   update check        the app's private pages, settled after a launch that checked a
 //                       local feed, against a launch with automatic checks off.
+//
+// --figures FILE also writes the idle screen lock's figures there, one "name<TAB>value" a
+// line, for bench/compare-wayland to set the Wayland locks beside.
 
 #include "Samples.h"
 #include "Appearance.h"
@@ -53,6 +56,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -116,6 +120,8 @@ struct Options {
     std::string only;
     // Prints each window's use thread by thread.
     bool threads = false;
+    // Where the idle screen lock's figures go as well; nowhere when empty.
+    std::string figures;
 };
 
 class Compare {
@@ -146,6 +152,8 @@ public:
         if (wanted("update"))
             updateCheckFigures();
         printTable();
+        if (!o_.figures.empty() && !writeFigures())
+            std::fprintf(stderr, "compare: could not write %s\n", o_.figures.c_str());
         return failed_ ? 1 : 0;
     }
 
@@ -448,6 +456,7 @@ private:
         if (lockGuardian)
             watched.push_back(lockGuardian);
         const Window locked = idleWindow(watched);
+        const Memory lockedMemory = memory(app.pid());
 
         const double appWakes = locked.perSecond(app.pid());
         const double serverWakes = locked.perSecond(server_) - unlocked.perSecond(server_);
@@ -469,6 +478,15 @@ private:
         if (lockGuardian)
             addRow({"idle screen lock: guardian CPU", format("%.4f %% of a core", locked.percent(lockGuardian)), "",
                     "", "", ""});
+        addRow({"idle screen lock: app / guardian private memory",
+                format("%.0f KiB", double(lockedMemory.app)) + format(" / %.0f KiB", double(lockedMemory.guardian)), "",
+                "", "", ""});
+        figures_ = {{"idle-seconds", format("%.1f", locked.seconds)},
+                    {"app-cpu-percent", format("%.6f", cpu)},
+                    {"app-wakeups-per-second", format("%.3f", appWakes)},
+                    {"app-private-kib", std::to_string(lockedMemory.app)}};
+        if (lockGuardian)
+            figures_.push_back({"guardian-private-kib", std::to_string(lockedMemory.guardian)});
         addRow({"idle screen lock: X server CPU caused",
                 format("%+.4f %% of a core", locked.percent(server_) - unlocked.percent(server_)),
                 format("%+.4f %%", floorIdle_.serverPercent), xtrlockValue(format("%+.4f %%", xtrlockIdle_.serverPercent)),
@@ -628,6 +646,15 @@ private:
                 "", "", "within 1024 KiB", verdict(on.size() == 3 && off.size() == 3 && std::abs(added) <= 1024)});
     }
 
+    bool writeFigures() const {
+        std::FILE* file = std::fopen(o_.figures.c_str(), "w");
+        if (!file)
+            return false;
+        for (const auto& [name, value] : figures_)
+            std::fprintf(file, "%s\t%s\n", name.c_str(), value.c_str());
+        return std::fclose(file) == 0;
+    }
+
     std::string xtrlockValue(const std::string& value) const { return haveXtrlock() ? value : "-"; }
     static std::string verdict(bool met) { return met ? "ok" : "MISSED"; }
     void addRow(Row row) { rows_.push_back(std::move(row)); }
@@ -655,6 +682,7 @@ private:
     std::string xtrlockMissing_;
     PeerIdle floorIdle_, xtrlockIdle_;
     std::vector<Row> rows_;
+    std::vector<std::pair<std::string, std::string>> figures_;
     bool failed_ = false;
 };
 
@@ -686,10 +714,13 @@ int main(int argc, char* argv[]) {
             options.xtrlockUser = value;
         else if (name == "--only")
             options.only = value;
+        else if (name == "--figures")
+            options.figures = value;
     }
     if (options.tidymote.empty() || options.floor.empty()) {
         std::fprintf(stderr, "usage: bench_compare --tidymote PATH --floor PATH [--idle-seconds S] [--rounds N] "
-                             "[--keys K] [--xtrlock-user USER] [--only launch,screen,keys,update] [--threads]\n");
+                             "[--keys K] [--xtrlock-user USER] [--only launch,screen,keys,update] [--threads] "
+                             "[--figures FILE]\n");
         return 2;
     }
     AppSettings::registerDefaults();
