@@ -151,7 +151,7 @@ public:
         // The pointer on the witness's output: the app puts its card where the pointer is.
         WaylandInput::moveTo(witness_.center());
 
-        for (LockMode mode : LockMode::all())
+        for (LockMode mode : LockMode::allCases())
             subjects_.push_back({Subject::app, mode, "tidymote " + modeName(mode), {}});
         subjects_.push_back({Subject::floor, LockMode::screen, "bare locker", {}});
         findSwaylock();
@@ -161,6 +161,7 @@ public:
         for (int round = 0; round < o_.rounds; ++round) {
             std::printf("round %d: a window with nothing locked, %d s\n", round + 1, o_.idleSeconds);
             std::fflush(stdout);
+            waitQuiet(compositor_, 300, 3000);
             const Window nothing = idleWindow({compositor_});
             baselinePercent_ = nothing.percent(compositor_);
             for (size_t i = 0; i < subjects_.size(); ++i) {
@@ -282,7 +283,7 @@ private:
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         const QRect frame = card.placement(*screen, mode.blacksOutScreens());
-        return frame.topLeft() + card.unlockButton->geometry().center();
+        return frame.topLeft() + card.unlockButton->mapTo(&card, card.unlockButton->rect().center());
     }
 
     // Ends the app's lock through Unlock: a click, or a press held past the hold where the
@@ -337,6 +338,7 @@ private:
     bool measureLocked(pid_t pid, Figures& figures, const std::function<bool()>& counted = {}) {
         std::this_thread::sleep_for(1s);
         waitQuiet(pid, 300, 5000);
+        waitQuiet(compositor_, 300, 3000);
         const pid_t guardian = ProcStats::childNamed(pid, "tidymote-guard");
         std::vector<pid_t> watched{pid, compositor_};
         if (guardian)
@@ -517,8 +519,10 @@ private:
             met = *r <= limit;
         else if (judged && !mine.empty() && !floor.empty())
             met = mine.median() <= 0; // the floor's figure is nothing: so must this be
+        // A peer that took nothing against a subject that took something: no finite ratio.
+        const bool unbounded = !r && !mine.empty() && !floor.empty() && floor.median() <= 0 && mine.median() > 0;
         return {name, measured(mine, pattern, o_.rounds, scale), measured(floor, pattern, o_.rounds, scale),
-                ratioText(r), judged ? format("<= %.1fx bare", limit) : "(report)", judged ? verdict(met) : "",
+                unbounded ? "inf" : ratioText(r), judged ? format("<= %.1fx bare", limit) : "(report)", judged ? verdict(met) : "",
                 swaylockValue(series, pattern, scale)};
     }
 
