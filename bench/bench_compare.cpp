@@ -29,6 +29,7 @@
 #include "Samples.h"
 #include "Appearance.h"
 #include "AppSettings.h"
+#include "BenchApp.h"
 #include "FeedServer.h"
 #include "HoldButton.h"
 #include "LockCard.h"
@@ -76,34 +77,9 @@ using namespace std::chrono_literals;
 
 constexpr xcb_keycode_t keycode = 38; // "a"
 
-double msBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-std::string format(const char* pattern, double value) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-// Waits until `pid` has taken no CPU for `quietMs` (it is asleep for good), at most
-// `timeoutMs`.
-bool waitQuiet(pid_t pid, int quietMs, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    long long last = ProcStats::cpuNanoseconds(pid);
-    auto since = Clock::now();
-    while (Clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-        const long long now = ProcStats::cpuNanoseconds(pid);
-        if (now != last) {
-            last = now;
-            since = Clock::now();
-        } else if (msBetween(since, Clock::now()) >= quietMs) {
-            return true;
-        }
-    }
-    return false;
-}
+using Samples::format;
+using Samples::msBetween;
+using ProcStats::waitQuiet;
 
 struct Row {
     std::string figure, app, floor, xtrlock, target, verdict;
@@ -126,7 +102,7 @@ struct Options {
 
 class Compare {
 public:
-    explicit Compare(Options options) : o_(std::move(options)) {}
+    explicit Compare(Options options) : o_(std::move(options)), app_(o_.tidymote) {}
 
     int run() {
         if (!x_.open()) {
@@ -138,7 +114,7 @@ public:
         rootWidth_ = screen->width_in_pixels;
         std::printf("X server pid %d, root %dx%d\n", server_, screen->width_in_pixels, screen->height_in_pixels);
         unlockOffset_ = unlockOffset();
-        writeSettings(false);
+        app_.writeSettings(false);
         findXtrlock();
 
         if (wanted("launch"))
@@ -167,41 +143,10 @@ private:
         return card.unlockButton->geometry().center();
     }
 
-    void writeSettings(bool checks, const QString& feed = {}) {
-        QDir().mkpath(config_.path() + "/Tidymote");
-        QFile file(config_.path() + "/Tidymote/Tidymote.conf");
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        QByteArray text = "[General]\nwelcome.shown=true\n";
-        if (!feed.isEmpty())
-            text += "updateFeedURL=" + feed.toUtf8() + "\n";
-        text += QByteArray("\n[Updater]\nautomaticallyChecks=") + (checks ? "true" : "false") + "\n";
-        file.write(text);
-    }
-
-    std::vector<std::string> appEnvironment() const {
-        return {"XDG_CONFIG_HOME=" + config_.path().toStdString()};
-    }
+    std::vector<std::string> appEnvironment() const { return app_.environment(); }
     std::string log(const char* name) const { return temp_.filePath(QString::fromUtf8(name)).toStdString(); }
 
-    static bool appOnBus() {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(SingleInstance::serviceName);
-    }
-
-    // Starts the app without a lock and waits until it owns its name and has settled.
-    bool startApp(Spawned& app) {
-        if (!app.start({o_.tidymote, "--no-lock"}, appEnvironment(), log("app.log")))
-            return false;
-        const auto deadline = Clock::now() + 20s;
-        while (!appOnBus()) {
-            if (Clock::now() > deadline || !app.running()) {
-                std::fprintf(stderr, "compare: the app did not start:\n%s", app.output().c_str());
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        waitQuiet(app.pid(), 300, 5000);
-        return true;
-    }
+    bool startApp(Spawned& app) { return app_.start(app, log("app.log")); }
 
     // Hands a URL to the running app, the way a second `tidymote URL` does, without
     // waiting for the answer.
@@ -345,34 +290,9 @@ private:
         return gone;
     }
 
-    struct Window {
-        std::map<pid_t, ProcStats::Tally::Used> used;
-        double seconds = 0;
-        double perSecond(pid_t pid) const { return double(used.at(pid).switches) / seconds; }
-        double percent(pid_t pid) const { return 100.0 * double(used.at(pid).cpuNs) / 1e9 / seconds; }
-    };
-    // What each of `pids` used over the idle window. The bench only reads /proc meanwhile,
-    // four times a second, which wakes none of them.
+    using Window = ProcStats::Window;
     Window idleWindow(const std::vector<pid_t>& pids) {
-        std::vector<ProcStats::Tally> tallies;
-        for (pid_t pid : pids)
-            tallies.emplace_back(pid);
-        const auto start = Clock::now();
-        const auto end = start + std::chrono::seconds(o_.idleSeconds);
-        while (Clock::now() < end) {
-            std::this_thread::sleep_until(std::min(end, Clock::now() + 250ms));
-            for (ProcStats::Tally& tally : tallies)
-                tally.sample();
-        }
-        Window window;
-        window.seconds = msBetween(start, Clock::now()) / 1000;
-        for (size_t i = 0; i < pids.size(); ++i)
-            window.used[pids[i]] = tallies[i].used();
-        if (o_.threads) {
-            for (const ProcStats::Tally& tally : tallies)
-                tally.print(stdout);
-        }
-        return window;
+        return ProcStats::idleWindow(pids, o_.idleSeconds, o_.threads ? stdout : nullptr);
     }
 
     struct Memory {
@@ -605,7 +525,7 @@ private:
 
     // Private memory of an app launched and settled, with or without its update check.
     std::optional<long long> settledPrivate(bool checks, FeedServer& feed) {
-        writeSettings(checks, checks ? feed.url("/feed.json") : QString());
+        app_.writeSettings(checks, checks ? feed.url("/feed.json") : QString());
         const qsizetype asked = feed.requests().size();
         Spawned app;
         if (!startApp(app))
@@ -639,7 +559,7 @@ private:
                         round + 1, off.empty() ? -1 : off.back(), on.empty() ? -1 : on.back());
             std::fflush(stdout);
         }
-        writeSettings(false);
+        app_.writeSettings(false);
         const double added = median(on) - median(off);
         addRow({"idle private memory after the launch update check",
                 format("%+.0f KiB", added) + format(" (%.0f KiB", median(on)) + format(" vs %.0f KiB off)", median(off)),
@@ -677,8 +597,8 @@ private:
     int rootWidth_ = 0;
     QPoint unlockOffset_;
     xcb_window_t card_ = 0;
+    BenchApp app_;
     QTemporaryDir temp_;
-    QTemporaryDir config_;
     std::string xtrlockMissing_;
     PeerIdle floorIdle_, xtrlockIdle_;
     std::vector<Row> rows_;

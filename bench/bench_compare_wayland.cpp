@@ -26,10 +26,10 @@
 #include "Samples.h"
 #include "AppSettings.h"
 #include "Appearance.h"
+#include "BenchApp.h"
 #include "HoldButton.h"
 #include "LockCard.h"
 #include "ProcStats.h"
-#include "SingleInstance.h"
 #include "Spawned.h"
 #include "WaylandInput.h"
 #include "WaylandWitness.h"
@@ -37,10 +37,6 @@
 #include <wayland-client.h>
 
 #include <QApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDir>
-#include <QFile>
 #include <QLayout>
 #include <QScreen>
 #include <QStandardPaths>
@@ -64,33 +60,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-double msBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-std::string format(const char* pattern, double value) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-// Waits until `pid` has taken no CPU for `quietMs`, at most `timeoutMs`.
-bool waitQuiet(pid_t pid, int quietMs, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    long long last = ProcStats::cpuNanoseconds(pid);
-    auto since = Clock::now();
-    while (Clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-        const long long now = ProcStats::cpuNanoseconds(pid);
-        if (now != last) {
-            last = now;
-            since = Clock::now();
-        } else if (msBetween(since, Clock::now()) >= quietMs) {
-            return true;
-        }
-    }
-    return false;
-}
+using Samples::format;
+using Samples::msBetween;
+using ProcStats::waitQuiet;
 
 std::string loadAverage() {
     std::ifstream file("/proc/loadavg");
@@ -125,12 +97,12 @@ struct Options {
     std::string tidymote, floor, x11Figures, table;
     int idleSeconds = 30;
     int rounds = 5;
-    int keys = 5000;
+    int keys = 2000; // wtype, the keyboard on sway, types some 200 a second here
 };
 
 class CompareWayland {
 public:
-    explicit CompareWayland(Options options) : o_(std::move(options)) {}
+    explicit CompareWayland(Options options) : o_(std::move(options)), app_(o_.tidymote) {}
 
     int run() {
         compositorName_ = WaylandInput::compositor().toStdString();
@@ -143,7 +115,8 @@ public:
         std::printf("%s, pid %d; %d rounds, idle windows of %d s, %d keys\n", compositorName_.c_str(),
                     int(compositor_), o_.rounds, o_.idleSeconds, o_.keys);
         readX11Figures();
-        writeSettings();
+        // Locks long enough to outlast every window.
+        app_.writeSettings(false, {}, "lock.length=600\n");
         if (!witness_.start(0)) {
             std::fprintf(stderr, "compare-wayland: the witness did not start with the keyboard\n");
             return 1;
@@ -220,37 +193,7 @@ private:
         return found == x11_.end() ? std::nullopt : std::optional<double>(found->second);
     }
 
-    // No welcome, no update check, and locks long enough to outlast every window.
-    void writeSettings() {
-        QDir().mkpath(config_.path() + "/Tidymote");
-        QFile file(config_.path() + "/Tidymote/Tidymote.conf");
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write("[General]\nwelcome.shown=true\nlock.length=600\n\n[Updater]\nautomaticallyChecks=false\n");
-    }
-    std::vector<std::string> appEnvironment() const {
-        return {"XDG_CONFIG_HOME=" + config_.path().toStdString()};
-    }
     std::string log(const std::string& name) const { return temp_.filePath(QString::fromStdString(name)).toStdString(); }
-
-    static bool appOnBus() {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(SingleInstance::serviceName);
-    }
-
-    // Starts the app without a lock and waits until it owns its name and has settled.
-    bool startApp(Spawned& app) {
-        if (!app.start({o_.tidymote, "--no-lock"}, appEnvironment(), log("app.log")))
-            return false;
-        const auto deadline = Clock::now() + 20s;
-        while (!appOnBus()) {
-            if (Clock::now() > deadline || !app.running()) {
-                std::fprintf(stderr, "compare-wayland: the app did not start:\n%s", app.output().c_str());
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        waitQuiet(app.pid(), 300, 5000);
-        return true;
-    }
 
     // Runs `request` and answers how long until the witness lost the keyboard, in ms.
     std::optional<double> untilHeld(Spawned& request, const std::vector<std::string>& argv,
@@ -266,7 +209,7 @@ private:
 
     std::optional<double> appLock(LockMode mode) {
         Spawned request;
-        const auto ms = untilHeld(request, {o_.tidymote, url(mode).toStdString()}, appEnvironment(), log("request.log"));
+        const auto ms = untilHeld(request, app_.request(url(mode).toStdString()), app_.environment(), log("request.log"));
         request.waitForExit(10'000);
         if (!ms)
             std::fprintf(stderr, "compare-wayland: the app's %s lock never took the keyboard\n", modeName(mode).c_str());
@@ -307,31 +250,8 @@ private:
         return witness_.waitForKeyboard(true, 5000).has_value();
     }
 
-    struct Window {
-        std::map<pid_t, ProcStats::Tally::Used> used;
-        double seconds = 0;
-        double perSecond(pid_t pid) const { return double(used.at(pid).switches) / seconds; }
-        double percent(pid_t pid) const { return 100.0 * double(used.at(pid).cpuNs) / 1e9 / seconds; }
-    };
-    // What each of `pids` used over an idle window. The bench only reads /proc meanwhile,
-    // four times a second, which wakes none of them.
-    Window idleWindow(const std::vector<pid_t>& pids) {
-        std::vector<ProcStats::Tally> tallies;
-        for (pid_t pid : pids)
-            tallies.emplace_back(pid);
-        const auto start = Clock::now();
-        const auto end = start + std::chrono::seconds(o_.idleSeconds);
-        while (Clock::now() < end) {
-            std::this_thread::sleep_until(std::min(end, Clock::now() + 250ms));
-            for (ProcStats::Tally& tally : tallies)
-                tally.sample();
-        }
-        Window window;
-        window.seconds = msBetween(start, Clock::now()) / 1000;
-        for (size_t i = 0; i < pids.size(); ++i)
-            window.used[pids[i]] = tallies[i].used();
-        return window;
-    }
+    using Window = ProcStats::Window;
+    Window idleWindow(const std::vector<pid_t>& pids) const { return ProcStats::idleWindow(pids, o_.idleSeconds); }
 
     // The figures of a lock that holds the keyboard now: idle, memory, keys. `counted`, where
     // the subject says so, tells when every key has reached it.
@@ -358,7 +278,8 @@ private:
         const int leakedBefore = witness_.keyPresses();
         ProcStats::Tally subject(pid), compositor(compositor_);
         const auto start = Clock::now();
-        const bool typed = WaylandInput::type(QString(o_.keys, QLatin1Char('a')), 0);
+        // wtype, the keyboard on sway, takes some milliseconds a key there.
+        const bool typed = WaylandInput::type(QString(o_.keys, QLatin1Char('a')), 0, 60'000 + 20 * o_.keys);
         const bool quiet = waitQuiet(pid, 200, 60'000);
         bool all = true;
         if (counted) {
@@ -392,7 +313,7 @@ private:
     bool runApp(Subject& subject) {
         Figures& figures = subject.figures;
         Spawned app;
-        if (!startApp(app))
+        if (!app_.start(app, log("app.log")))
             return false;
         std::this_thread::sleep_for(1s);
         waitQuiet(app.pid(), 300, 5000);
@@ -630,7 +551,8 @@ private:
     std::map<std::string, double> x11_;
     std::vector<Subject> subjects_;
     WaylandWitness witness_;
-    QTemporaryDir temp_, config_;
+    BenchApp app_;
+    QTemporaryDir temp_;
 };
 
 } // namespace
