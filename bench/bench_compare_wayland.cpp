@@ -82,7 +82,7 @@ struct Series {
 // Every figure of one subject.
 struct Figures {
     Series latency, firstLatency, cpuPercent, wakeups, guardianPercent, guardianWakeups, compositorCaused,
-        cpuPerKeyNs, compositorPerKeyNs, privateKiB, guardianPrivateKiB, keptKiB;
+        cpuPerKeyNs, compositorPerKeyNs, privateKiB, privateDirtyKiB, guardianPrivateKiB, keptKiB;
     int leakedKeys = 0;
 };
 
@@ -273,6 +273,7 @@ private:
             figures.guardianPrivateKiB.add(double(ProcStats::privateKiB(guardian)));
         }
         figures.privateKiB.add(double(ProcStats::privateKiB(pid)));
+        figures.privateDirtyKiB.add(double(ProcStats::smapsKiB(pid, {"Private_Dirty"})));
 
         QCoreApplication::processEvents();
         const int leakedBefore = witness_.keyPresses();
@@ -499,6 +500,10 @@ private:
                                          : std::nullopt);
             memory.swaylock += "; bare " + measured(floorSubject().figures.privateKiB, "%.0f KiB", n);
             rows.push_back(memory);
+            // Clean private pages are mostly libraries no other process maps at the moment (the
+            // guardian, forked from the app, shares those it maps): the dirty ones vary less.
+            rows.push_back({"  of which Private_Dirty" + m, measured(f.privateDirtyKiB, "%.0f KiB", n), "", "", "", "",
+                            ""});
             rows.push_back({"  guardian private memory" + m, measured(f.guardianPrivateKiB, "%.0f KiB", n),
                             x11("guardian-private-kib") ? format("%.0f KiB (X11)", *x11("guardian-private-kib")) : "",
                             "", "", "", ""});
