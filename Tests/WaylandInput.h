@@ -35,12 +35,13 @@ inline bool isGnome() {
     return compositor() == QLatin1String("mutter") || compositor() == QLatin1String("gnome-shell");
 }
 
-// Runs the injector with `arguments` (see the head of Tests/wlinject/wlinject.cpp).
-inline bool inject(const QStringList& arguments) {
+// Runs the injector with `arguments` (see the head of Tests/wlinject/wlinject.cpp), for at
+// most `timeoutMs`.
+inline bool inject(const QStringList& arguments, int timeoutMs = deadline) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(TIDYMOTE_WLINJECT_PATH), arguments);
-    return process.waitForFinished(deadline) && process.exitStatus() == QProcess::NormalExit
+    return process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit
            && process.exitCode() == 0;
 }
 
@@ -49,10 +50,12 @@ inline bool inject(const QStringList& arguments) {
 // only as modifier state on sway: count plain keys where the number matters.
 inline bool key(const QString& chord) { return inject({QStringLiteral("key"), chord}); }
 
-// Types `text` as a US keyboard would, `delayMs` apart.
-inline bool type(const QString& text, int delayMs = 1) {
+// Types `text` as a US keyboard would, `delayMs` apart (0: back to back), within
+// `timeoutMs` (thousands of keys take longer than the default on sway).
+inline bool type(const QString& text, int delayMs = 1, int timeoutMs = deadline) {
     return inject({QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("type"),
-                   text});
+                   text},
+                  timeoutMs);
 }
 
 inline QStringList moveArguments(QPoint at) {

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QtTest>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
 // The Wayland witness client (Tests/wlwitness) run from a test in scripts/wayland-session:
 // a white window filling one output that counts every key, button, wheel and touch event
 // reaching it. Events that reach it have leaked past a lock.
@@ -54,6 +58,21 @@ public:
     QPoint center() const { return geometry_.center(); }
 
     bool hasKeyboard() const { return hasKeyboard_; }
+
+    // Waits until the witness has the keyboard (or, `has` false, has lost it) and answers
+    // when its report of that arrived; nothing after `timeoutMs`. It blocks on the witness's
+    // output rather than running an event loop, so the moment is the report's own, to a
+    // fraction of a millisecond (benchmarks time locks by it).
+    std::optional<std::chrono::steady_clock::time_point> waitForKeyboard(bool has, int timeoutMs) {
+        const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+        readLines();
+        while (hasKeyboard_ != has) {
+            if (deadline.hasExpired() || process_.state() != QProcess::Running
+                || !process_.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+                return std::nullopt;
+        }
+        return keyboardChangedAt_;
+    }
     int keyPresses() const { return keyPresses_; }
     int keyReleases() const { return keyReleases_; }
     int buttonPresses() const { return buttonPresses_; }
@@ -89,8 +108,10 @@ private:
             events_.append(line);
             if (line == QLatin1String("keyboard enter")) {
                 hasKeyboard_ = true;
+                keyboardChangedAt_ = std::chrono::steady_clock::now();
             } else if (line == QLatin1String("keyboard leave")) {
                 hasKeyboard_ = false;
+                keyboardChangedAt_ = std::chrono::steady_clock::now();
             } else if (words.size() == 4 && words[0] == QLatin1String("key")) {
                 if (words[1] == QLatin1String("press")) {
                     ++keyPresses_;
@@ -113,6 +134,7 @@ private:
     QProcess process_;
     QRect geometry_;
     bool hasKeyboard_ = false;
+    std::chrono::steady_clock::time_point keyboardChangedAt_;
     int keyPresses_ = 0, keyReleases_ = 0, buttonPresses_ = 0, buttonReleases_ = 0;
     int wheelEvents_ = 0;
     int touchDowns_ = 0, touchUps_ = 0;

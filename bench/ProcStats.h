@@ -1,18 +1,22 @@
 #pragma once
 
 // What /proc says about another process, read the same way for the app and its peers:
-// context switches and CPU time summed over every thread, private and resident memory.
+// context switches and CPU time summed over every thread, over a window or until a process
+// goes quiet, private and resident memory.
 
 #include <cstdio>
 #include <sys/socket.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ProcStats {
@@ -94,6 +98,58 @@ inline long long cpuNanoseconds(pid_t pid) {
             total += onCpu;
     }
     return total;
+}
+
+// Waits until `pid` has taken no CPU for `quietMs` (it is asleep for good), at most
+// `timeoutMs`.
+inline bool waitQuiet(pid_t pid, int quietMs, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    long long last = cpuNanoseconds(pid);
+    auto since = Clock::now();
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const long long now = cpuNanoseconds(pid);
+        if (now != last) {
+            last = now;
+            since = Clock::now();
+        } else if (Clock::now() - since >= std::chrono::milliseconds(quietMs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What some processes used over a window of time.
+struct Window {
+    std::map<pid_t, Tally::Used> used;
+    double seconds = 0;
+    double perSecond(pid_t pid) const { return double(used.at(pid).switches) / seconds; }
+    double percent(pid_t pid) const { return 100.0 * double(used.at(pid).cpuNs) / 1e9 / seconds; }
+};
+
+// What each of `pids` used over `seconds` left idle, thread by thread on `threadsTo` where
+// given. Meanwhile /proc is only read, four times a second, which wakes none of them.
+inline Window idleWindow(const std::vector<pid_t>& pids, int seconds, std::FILE* threadsTo = nullptr) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<Tally> tallies;
+    for (pid_t pid : pids)
+        tallies.emplace_back(pid);
+    const auto start = Clock::now();
+    const auto end = start + std::chrono::seconds(seconds);
+    while (Clock::now() < end) {
+        std::this_thread::sleep_until(std::min(end, Clock::now() + std::chrono::milliseconds(250)));
+        for (Tally& tally : tallies)
+            tally.sample();
+    }
+    Window window;
+    window.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (size_t i = 0; i < pids.size(); ++i)
+        window.used[pids[i]] = tallies[i].used();
+    if (threadsTo)
+        for (const Tally& tally : tallies)
+            tally.print(threadsTo);
+    return window;
 }
 
 // The sum of some "Name: <n> kB" fields of smaps_rollup, in KiB; -1 when unreadable.

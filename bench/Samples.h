@@ -3,6 +3,9 @@
 // What the benchmarks here make of their samples.
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace Samples {
@@ -21,6 +24,18 @@ inline double median(std::vector<double> values) {
         return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Milliseconds from one moment to a later one.
+inline double msBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A figure as a table shows it: `pattern` is printf's, for one double.
+inline std::string format(const char* pattern, double value) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
 }
 
 } // namespace Samples

@@ -22,10 +22,14 @@
 //                       same app idle after a lock.
 //   update check        the app's private pages, settled after a launch that checked a
 //                       local feed, against a launch with automatic checks off.
+//
+// --figures FILE also writes the idle screen lock's figures there, one "name<TAB>value" a
+// line, for bench/compare-wayland to set the Wayland locks beside.
 
 #include "Samples.h"
 #include "Appearance.h"
 #include "AppSettings.h"
+#include "BenchApp.h"
 #include "FeedServer.h"
 #include "HoldButton.h"
 #include "LockCard.h"
@@ -53,6 +57,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -72,34 +77,9 @@ using namespace std::chrono_literals;
 
 constexpr xcb_keycode_t keycode = 38; // "a"
 
-double msBetween(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-std::string format(const char* pattern, double value) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-// Waits until `pid` has taken no CPU for `quietMs` (it is asleep for good), at most
-// `timeoutMs`.
-bool waitQuiet(pid_t pid, int quietMs, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    long long last = ProcStats::cpuNanoseconds(pid);
-    auto since = Clock::now();
-    while (Clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-        const long long now = ProcStats::cpuNanoseconds(pid);
-        if (now != last) {
-            last = now;
-            since = Clock::now();
-        } else if (msBetween(since, Clock::now()) >= quietMs) {
-            return true;
-        }
-    }
-    return false;
-}
+using Samples::format;
+using Samples::msBetween;
+using ProcStats::waitQuiet;
 
 struct Row {
     std::string figure, app, floor, xtrlock, target, verdict;
@@ -116,11 +96,13 @@ struct Options {
     std::string only;
     // Prints each window's use thread by thread.
     bool threads = false;
+    // Where the idle screen lock's figures go as well; nowhere when empty.
+    std::string figures;
 };
 
 class Compare {
 public:
-    explicit Compare(Options options) : o_(std::move(options)) {}
+    explicit Compare(Options options) : o_(std::move(options)), app_(o_.tidymote) {}
 
     int run() {
         if (!x_.open()) {
@@ -132,7 +114,7 @@ public:
         rootWidth_ = screen->width_in_pixels;
         std::printf("X server pid %d, root %dx%d\n", server_, screen->width_in_pixels, screen->height_in_pixels);
         unlockOffset_ = unlockOffset();
-        writeSettings(false);
+        app_.writeSettings(false);
         findXtrlock();
 
         if (wanted("launch"))
@@ -146,6 +128,8 @@ public:
         if (wanted("update"))
             updateCheckFigures();
         printTable();
+        if (!o_.figures.empty() && !writeFigures())
+            std::fprintf(stderr, "compare: could not write %s\n", o_.figures.c_str());
         return failed_ ? 1 : 0;
     }
 
@@ -159,41 +143,10 @@ private:
         return card.unlockButton->geometry().center();
     }
 
-    void writeSettings(bool checks, const QString& feed = {}) {
-        QDir().mkpath(config_.path() + "/Tidymote");
-        QFile file(config_.path() + "/Tidymote/Tidymote.conf");
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        QByteArray text = "[General]\nwelcome.shown=true\n";
-        if (!feed.isEmpty())
-            text += "updateFeedURL=" + feed.toUtf8() + "\n";
-        text += QByteArray("\n[Updater]\nautomaticallyChecks=") + (checks ? "true" : "false") + "\n";
-        file.write(text);
-    }
-
-    std::vector<std::string> appEnvironment() const {
-        return {"XDG_CONFIG_HOME=" + config_.path().toStdString()};
-    }
+    std::vector<std::string> appEnvironment() const { return app_.environment(); }
     std::string log(const char* name) const { return temp_.filePath(QString::fromUtf8(name)).toStdString(); }
 
-    static bool appOnBus() {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(SingleInstance::serviceName);
-    }
-
-    // Starts the app without a lock and waits until it owns its name and has settled.
-    bool startApp(Spawned& app) {
-        if (!app.start({o_.tidymote, "--no-lock"}, appEnvironment(), log("app.log")))
-            return false;
-        const auto deadline = Clock::now() + 20s;
-        while (!appOnBus()) {
-            if (Clock::now() > deadline || !app.running()) {
-                std::fprintf(stderr, "compare: the app did not start:\n%s", app.output().c_str());
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        waitQuiet(app.pid(), 300, 5000);
-        return true;
-    }
+    bool startApp(Spawned& app) { return app_.start(app, log("app.log")); }
 
     // Hands a URL to the running app, the way a second `tidymote URL` does, without
     // waiting for the answer.
@@ -337,34 +290,9 @@ private:
         return gone;
     }
 
-    struct Window {
-        std::map<pid_t, ProcStats::Tally::Used> used;
-        double seconds = 0;
-        double perSecond(pid_t pid) const { return double(used.at(pid).switches) / seconds; }
-        double percent(pid_t pid) const { return 100.0 * double(used.at(pid).cpuNs) / 1e9 / seconds; }
-    };
-    // What each of `pids` used over the idle window. The bench only reads /proc meanwhile,
-    // four times a second, which wakes none of them.
+    using Window = ProcStats::Window;
     Window idleWindow(const std::vector<pid_t>& pids) {
-        std::vector<ProcStats::Tally> tallies;
-        for (pid_t pid : pids)
-            tallies.emplace_back(pid);
-        const auto start = Clock::now();
-        const auto end = start + std::chrono::seconds(o_.idleSeconds);
-        while (Clock::now() < end) {
-            std::this_thread::sleep_until(std::min(end, Clock::now() + 250ms));
-            for (ProcStats::Tally& tally : tallies)
-                tally.sample();
-        }
-        Window window;
-        window.seconds = msBetween(start, Clock::now()) / 1000;
-        for (size_t i = 0; i < pids.size(); ++i)
-            window.used[pids[i]] = tallies[i].used();
-        if (o_.threads) {
-            for (const ProcStats::Tally& tally : tallies)
-                tally.print(stdout);
-        }
-        return window;
+        return ProcStats::idleWindow(pids, o_.idleSeconds, o_.threads ? stdout : nullptr);
     }
 
     struct Memory {
@@ -448,6 +376,7 @@ private:
         if (lockGuardian)
             watched.push_back(lockGuardian);
         const Window locked = idleWindow(watched);
+        const Memory lockedMemory = memory(app.pid());
 
         const double appWakes = locked.perSecond(app.pid());
         const double serverWakes = locked.perSecond(server_) - unlocked.perSecond(server_);
@@ -469,6 +398,15 @@ private:
         if (lockGuardian)
             addRow({"idle screen lock: guardian CPU", format("%.4f %% of a core", locked.percent(lockGuardian)), "",
                     "", "", ""});
+        addRow({"idle screen lock: app / guardian private memory",
+                format("%.0f KiB", double(lockedMemory.app)) + format(" / %.0f KiB", double(lockedMemory.guardian)), "",
+                "", "", ""});
+        figures_ = {{"idle-seconds", format("%.1f", locked.seconds)},
+                    {"app-cpu-percent", format("%.6f", cpu)},
+                    {"app-wakeups-per-second", format("%.3f", appWakes)},
+                    {"app-private-kib", std::to_string(lockedMemory.app)}};
+        if (lockGuardian)
+            figures_.push_back({"guardian-private-kib", std::to_string(lockedMemory.guardian)});
         addRow({"idle screen lock: X server CPU caused",
                 format("%+.4f %% of a core", locked.percent(server_) - unlocked.percent(server_)),
                 format("%+.4f %%", floorIdle_.serverPercent), xtrlockValue(format("%+.4f %%", xtrlockIdle_.serverPercent)),
@@ -587,7 +525,7 @@ private:
 
     // Private memory of an app launched and settled, with or without its update check.
     std::optional<long long> settledPrivate(bool checks, FeedServer& feed) {
-        writeSettings(checks, checks ? feed.url("/feed.json") : QString());
+        app_.writeSettings(checks, checks ? feed.url("/feed.json") : QString());
         const qsizetype asked = feed.requests().size();
         Spawned app;
         if (!startApp(app))
@@ -621,11 +559,20 @@ private:
                         round + 1, off.empty() ? -1 : off.back(), on.empty() ? -1 : on.back());
             std::fflush(stdout);
         }
-        writeSettings(false);
+        app_.writeSettings(false);
         const double added = median(on) - median(off);
         addRow({"idle private memory after the launch update check",
                 format("%+.0f KiB", added) + format(" (%.0f KiB", median(on)) + format(" vs %.0f KiB off)", median(off)),
                 "", "", "within 1024 KiB", verdict(on.size() == 3 && off.size() == 3 && std::abs(added) <= 1024)});
+    }
+
+    bool writeFigures() const {
+        std::FILE* file = std::fopen(o_.figures.c_str(), "w");
+        if (!file)
+            return false;
+        for (const auto& [name, value] : figures_)
+            std::fprintf(file, "%s\t%s\n", name.c_str(), value.c_str());
+        return std::fclose(file) == 0;
     }
 
     std::string xtrlockValue(const std::string& value) const { return haveXtrlock() ? value : "-"; }
@@ -650,11 +597,12 @@ private:
     int rootWidth_ = 0;
     QPoint unlockOffset_;
     xcb_window_t card_ = 0;
+    BenchApp app_;
     QTemporaryDir temp_;
-    QTemporaryDir config_;
     std::string xtrlockMissing_;
     PeerIdle floorIdle_, xtrlockIdle_;
     std::vector<Row> rows_;
+    std::vector<std::pair<std::string, std::string>> figures_;
     bool failed_ = false;
 };
 
@@ -686,10 +634,13 @@ int main(int argc, char* argv[]) {
             options.xtrlockUser = value;
         else if (name == "--only")
             options.only = value;
+        else if (name == "--figures")
+            options.figures = value;
     }
     if (options.tidymote.empty() || options.floor.empty()) {
         std::fprintf(stderr, "usage: bench_compare --tidymote PATH --floor PATH [--idle-seconds S] [--rounds N] "
-                             "[--keys K] [--xtrlock-user USER] [--only launch,screen,keys,update] [--threads]\n");
+                             "[--keys K] [--xtrlock-user USER] [--only launch,screen,keys,update] [--threads] "
+                             "[--figures FILE]\n");
         return 2;
     }
     AppSettings::registerDefaults();

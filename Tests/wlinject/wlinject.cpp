@@ -426,6 +426,9 @@ public:
         std::string utf8;
         for (const char32_t c : text)
             appendUtf8(utf8, c);
+        // wtype takes no delay of 0; without one it types back to back.
+        if (pauseMs == 0)
+            return wtype({"wtype", "--", utf8});
         return wtype({"wtype", "-d", std::to_string(pauseMs), "--", utf8});
     }
 
