@@ -90,13 +90,24 @@ private slots:
         bus_.waitForFinished();
     }
 
+    // What a second process asks of the running one, by its arguments: a URL is opened, no
+    // argument reopens (which starts the opening lock), --no-lock (the log-in's autostart)
+    // asks nothing; nothing at all when another user owns the name.
     void secondProcess_handsOverOnlyToItsOwnUser_data() {
         QTest::addColumn<uint>("ownerUid");
-        QTest::newRow("another user owns the name") << otherUid;
-        QTest::newRow("this user owns the name") << uint(::getuid());
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("handedOver");
+        QTest::newRow("another user owns the name") << otherUid << QStringList{QStringLiteral("tidymote://lock/screen")}
+                                                    << QByteArray();
+        QTest::newRow("a URL") << uint(::getuid()) << QStringList{QStringLiteral("tidymote://lock/screen")}
+                               << QByteArray("called Open tidymote://lock/screen\n");
+        QTest::newRow("no argument") << uint(::getuid()) << QStringList() << QByteArray("called Activate\n");
+        QTest::newRow("--no-lock") << uint(::getuid()) << QStringList{QStringLiteral("--no-lock")} << QByteArray();
     }
     void secondProcess_handsOverOnlyToItsOwnUser() {
         QFETCH(uint, ownerUid);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, handedOver);
         if (ownerUid != ::getuid() && ::getuid() != 0)
             QSKIP("running a process as another user needs root");
         QProcess owner;
@@ -121,7 +132,7 @@ private slots:
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
         second.setProcessEnvironment(env);
-        second.start(QStringLiteral(TIDYMOTE_BINARY), {QStringLiteral("tidymote://lock/screen")});
+        second.start(QStringLiteral(TIDYMOTE_BINARY), arguments);
         QVERIFY(second.waitForFinished(30'000));
         const QByteArray errors = second.readAllStandardError();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -141,13 +152,13 @@ private slots:
         if (ownerUid == ::getuid()) {
             QCOMPARE(second.exitCode(), 0);
             QCOMPARE(errors, QByteArray());
-            QCOMPARE(calls, QByteArray("called Open tidymote://lock/screen\ncalled Activate\n"));
+            QCOMPARE(calls, handedOver + "called Activate\n");
         } else {
             QCOMPARE(second.exitCode(), 1);
             QCOMPARE(errors.count('\n'), 1);
             QVERIFY2(errors.startsWith("tidymote: ") && errors.contains("another user (uid 65534)"),
                      errors.constData());
-            QCOMPARE(calls, QByteArray("called Activate\n"));
+            QCOMPARE(calls, handedOver + "called Activate\n");
         }
     }
 };

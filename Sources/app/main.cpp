@@ -93,12 +93,13 @@ int main(int argc, char* argv[]) {
 
     // A second process only hands its request to the running one: it does that before it
     // connects to a display or builds the GUI, and it needs no display at all.
-    const QStringList urls = line.urls();
+    // Started with --no-lock (as at log-in) while the app runs, nothing is asked of it.
+    const SingleInstance::Request request{line.urls(), !line.noLock()};
     {
         QCoreApplication early(argc, argv);
         QString problem;
         // Without a bus the claim below says so, once.
-        if (const std::optional<int> status = endsHere(SingleInstance::handOver(urls, &problem), problem, false))
+        if (const std::optional<int> status = endsHere(SingleInstance::handOver(request, &problem), problem, false))
             return *status;
     }
 
@@ -133,7 +134,7 @@ int main(int argc, char* argv[]) {
     // Claimed again: another instance may have started meanwhile.
     SingleInstance instance;
     QString problem;
-    if (const std::optional<int> status = endsHere(instance.claim(urls, &problem), problem, true))
+    if (const std::optional<int> status = endsHere(instance.claim(request, &problem), problem, true))
         return *status;
 
     Appearance::installStyle();
@@ -147,7 +148,7 @@ int main(int argc, char* argv[]) {
                      [&delegate] { delegate.applicationWillTerminate(); });
 
     delegate.applicationWillFinishLaunching();
-    for (const QString& url : urls)
+    for (const QString& url : request.urls)
         delegate.handleURL(url);
     delegate.applicationDidFinishLaunching();
     // Once the app is up, so that starting it waits for nothing more.

@@ -79,7 +79,7 @@ SingleInstance::~SingleInstance() {
     bus.unregisterService(serviceName);
 }
 
-SingleInstance::Claim SingleInstance::claim(const QStringList& urls, QString* problem) {
+SingleInstance::Claim SingleInstance::claim(const Request& request, QString* problem) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         if (problem)
@@ -113,10 +113,10 @@ SingleInstance::Claim SingleInstance::claim(const QStringList& urls, QString* pr
         return Claim::alone;
     }
 
-    return forward(bus, urls, problem);
+    return forward(bus, request, problem);
 }
 
-SingleInstance::Claim SingleInstance::handOver(const QStringList& urls, QString* problem) {
+SingleInstance::Claim SingleInstance::handOver(const Request& request, QString* problem) {
     // A connection of its own, closed before the caller's application object goes: the
     // shared one would stay bound to it and answer nobody afterwards.
     const QString name = QStringLiteral("tidymote-hand-over");
@@ -136,14 +136,14 @@ SingleInstance::Claim SingleInstance::handOver(const QStringList& urls, QString*
     };
     if (!running())
         return Claim::primary;
-    const Claim claim = forward(bus, urls, problem);
+    const Claim claim = forward(bus, request, problem);
     // An instance that was just quitting leaves the name to this one.
     if (claim == Claim::noAnswer && !running())
         return Claim::primary;
     return claim;
 }
 
-SingleInstance::Claim SingleInstance::forward(QDBusConnection& bus, const QStringList& urls,
+SingleInstance::Claim SingleInstance::forward(QDBusConnection& bus, const Request& request,
                                               QString* problem) {
     // A bus that admits other users lets any of them take the name first, and a request
     // handed to such a process would give it the URLs and a lock to fake. The call goes to
@@ -169,6 +169,11 @@ SingleInstance::Claim SingleInstance::forward(QDBusConnection& bus, const QStrin
                                  .arg(serviceName, ownerUid.error().message());
         return Claim::otherUser;
     }
+
+    // Nothing to ask: the running instance goes on as it is.
+    const QStringList& urls = request.urls;
+    if (urls.isEmpty() && !request.reopen)
+        return Claim::handedOver;
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         owner.value(), objectPath, interfaceName,

@@ -32,14 +32,22 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Becomes the running instance, or hands `urls` (a reopen when empty) to the one that
-    // already is, once the bus has said that it runs as this process's user. `problem`
-    // receives a one-line reason for alone, noAnswer and otherUser.
-    Claim claim(const QStringList& urls, QString* problem = nullptr);
-    // Hands `urls` (a reopen when empty) to a running instance, if there is one, as
-    // claim() does, without taking the name: primary means none runs. Needs only a
-    // QCoreApplication, so a second process can hand over before it builds anything else.
-    static Claim handOver(const QStringList& urls, QString* problem = nullptr);
+    // What a second process asks of the running one: to open `urls`, or with none, to
+    // reopen (which starts the opening lock) where `reopen`, and nothing at all otherwise
+    // (the app started with --no-lock, as at log-in, while it already runs).
+    struct Request {
+        QStringList urls;
+        bool reopen = true;
+    };
+
+    // Becomes the running instance, or hands `request` to the one that already is, once
+    // the bus has said that it runs as this process's user. `problem` receives a one-line
+    // reason for alone, noAnswer and otherUser.
+    Claim claim(const Request& request, QString* problem = nullptr);
+    // Hands `request` to a running instance, if there is one, as claim() does, without
+    // taking the name: primary means none runs. Needs only a QCoreApplication, so a second
+    // process can hand over before it builds anything else.
+    static Claim handOver(const Request& request, QString* problem = nullptr);
 
     // Called on the main thread, after the bus call has been answered.
     std::function<void()> onActivate;
@@ -48,6 +56,6 @@ public:
 private:
     class Adaptor;
     // Hands over to the name's present owner, once it has said that it runs as this user.
-    static Claim forward(QDBusConnection& bus, const QStringList& urls, QString* problem);
+    static Claim forward(QDBusConnection& bus, const Request& request, QString* problem);
     Adaptor* adaptor_ = nullptr;
 };
