@@ -61,6 +61,8 @@ private slots:
             << QStringList{"--no-lock"} << 1 << QByteArray() << noDisplay;
         QTest::newRow("a URL needs the display")
             << QStringList{"tidymote://settings"} << 1 << QByteArray() << noDisplay;
+        QTest::newRow("Qt's own options need the display")
+            << QStringList{"-style", "Fusion", "-reverse"} << 1 << QByteArray() << noDisplay;
     }
 
     void arguments_answerWithoutDisplay() {
@@ -108,6 +110,13 @@ private slots:
                                          << QStringList{"tidymote://settings"};
         QTest::newRow("after --, a dash is part of an argument")
             << QStringList{"--", "-x"} << false << QStringList{"-x"};
+        // Left to QApplication, which reads them from the same arguments.
+        QTest::newRow("Qt's options, with their values")
+            << QStringList{"-style", "Fusion", "tidymote://settings", "-stylesheet=a.qss", "-reverse"} << false
+            << QStringList{"tidymote://settings"};
+        // A session manager restores the app so: no lock starts, none is asked of a running one.
+        QTest::newRow("restored by the session manager")
+            << QStringList{"-session", "10d3f1a6c2000172"} << true << QStringList{};
     }
 
     void accepted_givesUrlsAndNoLock() {

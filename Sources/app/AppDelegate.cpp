@@ -196,7 +196,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     const bool welcomeShown = AppSettings::defaults().boolean(AppSettings::Key::welcomeShown);
     const bool trusted = services_.isTrusted();
-    const bool noLock = services_.arguments.contains(QStringLiteral("--no-lock"));
+    // Restored by the session manager (-session, which Qt takes out of the arguments), the
+    // app comes back as it was left, not with a lock.
+    const bool noLock = services_.arguments.contains(QStringLiteral("--no-lock"))
+                        || (qGuiApp && qGuiApp->isSessionRestored());
     switch (launchAction(welcomeShown, trusted, launchedByURL_, noLock)) {
     case LaunchAction::showWelcome:
         AppSettings::defaults().setBool(AppSettings::Key::welcomeShown, true);

@@ -18,7 +18,9 @@ public:
     explicit CommandLine(const QStringList& arguments);
 
     Action action() const { return action_; }
-    bool noLock() const { return parser_.isSet(noLock_); }
+    // Started without the opening lock: asked to (--no-lock, as autostart does at log-in),
+    // or restored by the session manager (Qt's -session).
+    bool noLock() const { return parser_.isSet(noLock_) || parser_.isSet(QStringLiteral("session")); }
     // Every argument that is not an option is a URL handed to the app (the desktop file
     // runs `tidymote %u`).
     QStringList urls() const { return parser_.positionalArguments(); }
@@ -32,7 +34,8 @@ public:
 private:
     QCommandLineParser parser_;
     // Written out rather than Qt's help option, which would also offer --help-all for
-    // Qt's own options: those are not accepted here, since they are read before Qt starts.
+    // Qt's own options. Those are accepted, unlisted, and left to Qt (-style Fusion,
+    // -session ID): one dash and a word is one option, as Qt reads it.
     QCommandLineOption help_{{QStringLiteral("h"), QStringLiteral("help")},
                              QStringLiteral("Show this help and exit.")};
     QCommandLineOption version_{{QStringLiteral("v"), QStringLiteral("version")},
