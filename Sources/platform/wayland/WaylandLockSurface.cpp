@@ -94,6 +94,16 @@ constexpr std::int16_t auxControlButtons = 8;
 
 class WaylandLockSurface;
 
+// Reads what the compositor sent, which the event loop found waiting, and dispatches it:
+// one read, without the poll of wl_display_dispatch. A burst of keys costs one wake-up.
+int readAndDispatch(wl_display* display) {
+    if (wl_display_prepare_read(display) != 0)
+        return wl_display_dispatch_pending(display);
+    if (wl_display_read_events(display) < 0)
+        return -1;
+    return wl_display_dispatch_pending(display);
+}
+
 // An output, and the cover on it while there is one.
 struct Output : WaylandOutput {
     Output(WaylandLockSurface* owner, wl_registry* registry, std::uint32_t name,
@@ -393,7 +403,7 @@ private:
     void readEvents() {
         if (!display())
             return;
-        const int dispatched = dispatchWith(wl_display_dispatch);
+        const int dispatched = dispatchWith(readAndDispatch);
         if (!display())
             return;
         if (dispatched < 0) {
