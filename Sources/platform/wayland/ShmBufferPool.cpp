@@ -7,6 +7,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace {
+
+long long area(const QRegion& region) {
+    long long pixels = 0;
+    for (const QRect& rect : region)
+        pixels += (long long)rect.width() * rect.height();
+    return pixels;
+}
+
+} // namespace
+
 struct ShmBufferPool::Callbacks {
     static void release(void* data, wl_buffer*) {
         auto* buffer = static_cast<Buffer*>(data);
@@ -32,7 +43,12 @@ ShmBufferPool::ShmBufferPool(wl_shm* shm, int capacity) : shm_(shm), capacity_(s
 
 ShmBufferPool::~ShmBufferPool() = default;
 
-ShmBufferPool::Buffer* ShmBufferPool::acquire(QSize size, const Buffer* besides) {
+void ShmBufferPool::changed(const QRegion& region) {
+    for (const auto& buffer : buffers_)
+        buffer->stale += region;
+}
+
+ShmBufferPool::Buffer* ShmBufferPool::acquire(QSize size) {
     if (size.isEmpty())
         return nullptr;
     if (size != size_) {
@@ -40,11 +56,16 @@ ShmBufferPool::Buffer* ShmBufferPool::acquire(QSize size, const Buffer* besides)
         // Those of the old size the compositor does not hold go now.
         std::erase_if(buffers_, [&](const auto& buffer) { return !buffer->held; });
     }
-    for (const auto& buffer : buffers_)
-        if (!buffer->held && buffer->size == size && buffer.get() != besides)
-            return buffer.get();
-    if (int(buffers_.size()) >= capacity_)
-        return nullptr;
+    // The free buffer with the least to draw again: the one that showed last.
+    Buffer* best = nullptr;
+    for (const auto& buffer : buffers_) {
+        if (buffer->held || buffer->size != size)
+            continue;
+        if (!best || area(buffer->stale) < area(best->stale))
+            best = buffer.get();
+    }
+    if (best || int(buffers_.size()) >= capacity_)
+        return best;
 
     auto buffer = std::make_unique<Buffer>();
     buffer->pool = this;
@@ -72,11 +93,13 @@ ShmBufferPool::Buffer* ShmBufferPool::acquire(QSize size, const Buffer* besides)
     wl_buffer_add_listener(buffer->handle, &Callbacks::listener, buffer.get());
     buffer->image = QImage(static_cast<uchar*>(memory), size.width(), size.height(), stride,
                            QImage::Format_ARGB32_Premultiplied);
+    buffer->stale = QRegion(0, 0, size.width(), size.height());
     ++made_;
     return buffers_.emplace_back(std::move(buffer)).get();
 }
 
 void ShmBufferPool::attach(Buffer* buffer, wl_surface* surface) {
+    buffer->stale = QRegion();
     buffer->held = true;
     wl_surface_attach(surface, buffer->handle, 0, 0);
 }

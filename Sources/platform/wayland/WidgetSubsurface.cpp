@@ -1,7 +1,7 @@
 // Qt paints nothing of the widget itself. The widget sits in a graphics scene that no view
 // shows, the one way Qt lets a widget be drawn elsewhere: what Qt would repaint then comes
-// as the scene's changes, and is painted here into a buffer of ours, where the compositor
-// shows it. A widget shown as a window of its own would have Qt paint a copy in a buffer of
+// to the item that holds it in the scene, as the areas to paint again, and those are
+// painted here into a buffer of ours, where the compositor shows them. A widget shown as a window of its own would have Qt paint a copy in a buffer of
 // Qt's, and on Wayland load a whole graphics stack for that window's decorations.
 #include "WidgetSubsurface.h"
 
@@ -14,43 +14,31 @@
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 
 #include <wayland-client.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
 // Changes closer together than this wait for the compositor's next frame.
 constexpr auto frameInterval = std::chrono::milliseconds(16);
 
-// Where `a` and `b`, of one size and format, differ: one rectangle for each run of rows
-// that differ, as wide as they differ.
-QRegion difference(const QImage& a, const QImage& b) {
-    QRegion region;
-    QRect run;
-    const int width = a.width();
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const quint32*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const quint32*>(b.constScanLine(y));
-        if (std::memcmp(p, q, size_t(width) * 4) == 0) {
-            if (!run.isNull())
-                region += run;
-            run = QRect();
-            continue;
-        }
-        int left = 0, right = width - 1;
-        while (p[left] == q[left])
-            ++left;
-        while (p[right] == q[right])
-            --right;
-        run = run.isNull() ? QRect(left, y, right - left + 1, 1) : run.united(QRect(left, y, right - left + 1, 1));
+// `region` scaled by `scale`, grown to whole pixels.
+QRegion scaledOut(const QRegion& region, double scale) {
+    QRegion scaled;
+    for (const QRect& rect : region) {
+        const int left = int(std::floor(rect.x() * scale));
+        const int top = int(std::floor(rect.y() * scale));
+        const int right = int(std::ceil((rect.x() + rect.width()) * scale));
+        const int bottom = int(std::ceil((rect.y() + rect.height()) * scale));
+        scaled += QRect(left, top, right - left, bottom - top);
     }
-    if (!run.isNull())
-        region += run;
-    return region;
+    return scaled;
 }
 
 std::string describe(const QRegion& region) {
@@ -65,6 +53,23 @@ std::string describe(const QRegion& region) {
 }
 
 } // namespace
+
+// Holds the widget in the scene, and paints nothing: what Qt would have it paint, it notes.
+// Its cache stands in for what the widget showed last, so that Qt asks it to paint only
+// what changed since: the areas Qt would repaint.
+class WidgetSubsurface::PaintedAreas final : public QGraphicsProxyWidget {
+public:
+    PaintedAreas() { setCacheMode(QGraphicsItem::ItemCoordinateCache); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        areas_ += painter->hasClipping() ? painter->clipRegion() : QRegion(option->exposedRect.toAlignedRect());
+    }
+    // What Qt asked to paint since the last call, in the widget's coordinates.
+    QRegion take() { return std::exchange(areas_, QRegion()); }
+
+private:
+    QRegion areas_;
+};
 
 struct WidgetSubsurface::Callbacks {
     // In 120ths.
@@ -91,14 +96,16 @@ struct WidgetSubsurface::Callbacks {
 
 WidgetSubsurface::WidgetSubsurface(const WaylandConnection& connection)
     : connection_(connection), scene_(new QGraphicsScene(this)) {
-    // What Qt would repaint, in the scene, where the widget sits at its own position.
-    connect(scene_, &QGraphicsScene::changed, this, [this](const QList<QRectF>& areas) {
-        if (!proxy_)
+    // Something changed: the scene, drawn onto a single pixel, has the proxy paint what did.
+    connect(scene_, &QGraphicsScene::changed, this, [this] {
+        if (!proxy_ || !widget_)
             return;
-        QRegion region;
-        for (const QRectF& area : areas)
-            region += proxy_->mapRectFromScene(area).toAlignedRect();
-        changed(region);
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&pixel);
+            scene_->render(&painter, QRectF(0, 0, 1, 1), QRectF(proxy_->scenePos(), QSizeF(1, 1)));
+        }
+        changed(proxy_->take() & widget_->rect());
     });
 }
 
@@ -124,10 +131,12 @@ void WidgetSubsurface::setWidget(QWidget* widget) {
         proxy_ = nullptr;
     }
     widget_ = widget;
-    shown_ = nullptr;
+    drawnSize_ = QSize();
     if (!widget || proxy_)
         return;
-    proxy_ = scene_->addWidget(widget);
+    proxy_ = new PaintedAreas;
+    proxy_->setWidget(widget);
+    scene_->addItem(proxy_);
 }
 
 void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
@@ -145,7 +154,6 @@ void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
                 wp_fractional_scale_v1_add_listener(fractional_, &Callbacks::scaleListener, this);
             }
             buffers_.emplace(connection_.shm());
-            shown_ = nullptr;
             buffers_->setOnReleased([this] {
                 if (!frame_ && !changed_.isEmpty())
                     draw();
@@ -159,7 +167,7 @@ void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
     wl_subsurface_set_position(subsurface_, at.x(), at.y());
     // The surface keeps what it showed on another parent; a first drawing, or one at another
     // scale, is drawn whole.
-    if (widget_ && (!shown_ || this->scale() != drawnScale_))
+    if (widget_ && (drawnSize_.isEmpty() || this->scale() != drawnScale_))
         changed_ = widget_->rect();
     dropFrame();
     if (!changed_.isEmpty())
@@ -218,26 +226,39 @@ void WidgetSubsurface::draw(bool nextFrame) {
     // Without a viewport the buffer can only be scaled by whole numbers.
     const double scale = viewport_ ? this->scale() : std::ceil(this->scale());
     const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
-    const bool afresh = !shown_ || scale != drawnScale_ || size != drawnSize_;
-    // A buffer of another size may be gone by now.
-    if (afresh)
-        shown_ = nullptr;
-    ShmBufferPool::Buffer* buffer = buffers_->acquire(pixels, shown_);
+    const bool afresh = scale != drawnScale_ || size != drawnSize_;
+    const QRegion damage = afresh ? QRegion(0, 0, pixels.width(), pixels.height())
+                                  : scaledOut(changed_ & widget_->rect(), scale);
+    if (damage.isEmpty()) {
+        changed_ = QRegion();
+        return;
+    }
+    buffers_->changed(damage);
+    ShmBufferPool::Buffer* buffer = buffers_->acquire(pixels);
     // The compositor holds every buffer: this is drawn when it lets one go.
     if (!buffer)
         return;
     changed_ = QRegion();
 
+    // Where the buffer is stale, in the widget's coordinates, whole pixels of both.
+    QRegion area;
+    for (const QRect& rect : buffer->stale) {
+        const int left = int(std::floor(rect.x() / scale));
+        const int top = int(std::floor(rect.y() / scale));
+        area += QRect(left, top, int(std::ceil((rect.x() + rect.width()) / scale)) - left,
+                      int(std::ceil((rect.y() + rect.height()) / scale)) - top);
+    }
     buffer->image.setDevicePixelRatio(scale);
-    buffer->image.fill(Qt::transparent);
     {
         QPainter painter(&buffer->image);
-        widget_->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.setClipRegion(area);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area.boundingRect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // The area's top-left corner goes to the offset given: in place.
+        widget_->render(&painter, area.boundingRect().topLeft(), area,
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
-    // What the surface shows changes only where the new picture differs from the last.
-    const QRegion damage = afresh ? QRegion(buffer->image.rect()) : difference(shown_->image, buffer->image);
-    if (damage.isEmpty())
-        return;
     buffers_->attach(buffer, surface_);
     if (viewport_)
         wp_viewport_set_destination(viewport_, size.width(), size.height());
@@ -252,7 +273,6 @@ void WidgetSubsurface::draw(bool nextFrame) {
     wl_surface_commit(surface_);
     wl_display_flush(connection_.display());
     lastCommit_ = std::chrono::steady_clock::now();
-    shown_ = buffer;
     drawnScale_ = scale;
     drawnSize_ = size;
     Log::debug([&] {

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <optional>
 
-class QGraphicsProxyWidget;
 class QGraphicsScene;
 class WaylandConnection;
 struct wl_callback;
@@ -28,8 +27,8 @@ struct wp_viewport;
 //
 // A change is drawn at once when the last drawing is more than a frame old; changes that
 // follow closer than that (keys typed fast, a button's progress) are drawn together when
-// the compositor asks for the next frame. Each drawing goes into a buffer the compositor
-// has let go of, and only where it differs from the one shown is committed as damaged.
+// the compositor asks for the next frame. Only what changed is drawn, into buffers reused
+// as the compositor lets go of them, and only it is committed as damaged.
 //
 // It is drawn at the scale of the output it is on, as sharp as the output's pixels: the
 // compositor's own preferred scale where it tells one (fractional scales included), the
@@ -57,6 +56,7 @@ public:
 
 private:
     struct Callbacks;
+    class PaintedAreas;
 
     // The widget needs painting again in `region`, in its own coordinates.
     void changed(const QRegion& region);
@@ -72,8 +72,8 @@ private:
     QPointer<QWidget> widget_;
     // Where Qt says what changed; no view shows it.
     QGraphicsScene* scene_;
-    // Holds the widget in the scene; owned by the scene.
-    QGraphicsProxyWidget* proxy_ = nullptr;
+    // Holds the widget in the scene, and says what to draw again; owned by the scene.
+    PaintedAreas* proxy_ = nullptr;
     wl_surface* surface_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
     wl_surface* parent_ = nullptr;
@@ -83,9 +83,7 @@ private:
     int outputScale_ = 1;
     // The compositor's preferred scale for the surface, where it tells one; 0 until then.
     double preferredScale_ = 0;
-    // What the surface shows, and at what scale and size: null, another scale or another
-    // size damage it all.
-    ShmBufferPool::Buffer* shown_ = nullptr;
+    // What the buffers were last drawn at: another scale or size draws everything.
     double drawnScale_ = 0;
     QSize drawnSize_;
     // What changed since the last commit, in the widget's coordinates.
