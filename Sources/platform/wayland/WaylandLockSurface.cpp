@@ -42,7 +42,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -60,8 +59,6 @@
 namespace {
 
 constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
-// Within a burst of keys, the connection is read at most this often: once a frame.
-constexpr auto burstReadInterval = std::chrono::milliseconds(16);
 // What fullscreen covers call themselves: the desktop remembers permissions by this id.
 constexpr char appId[] = "io.tidymote.Tidymote";
 
@@ -143,15 +140,7 @@ class WaylandLockSurface final : public QObject,
                                  public WaylandConnection::Listener,
                                  public WaylandSeat::Listener {
 public:
-    WaylandLockSurface() {
-        resume_.setSingleShot(true);
-        resume_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&resume_, &QTimer::timeout, this, [this] {
-            if (notifier_)
-                notifier_->setEnabled(true);
-            read();
-        });
-    }
+    WaylandLockSurface() = default;
     ~WaylandLockSurface() override {
         // Its owner never lets it go from inside its own event handling.
         Q_ASSERT(dispatching_ == 0);
@@ -411,26 +400,9 @@ private:
         return dispatchWith(wl_display_dispatch_pending) >= 0 && display();
     }
 
-    // What the compositor sent, as the event loop finds it. While the lock holds, what
-    // comes within a frame of the last read (keys in a burst, as a cloth goes over the
-    // keyboard) waits out the rest of that frame with the socket unwatched, and is read
-    // at once then; anything else is read the moment it comes.
     void readEvents() {
-        if (!display() || resume_.isActive())
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        if (holding_ && !awaiting_ && now - lastRead_ < burstReadInterval && notifier_) {
-            notifier_->setEnabled(false);
-            resume_.start(std::chrono::ceil<std::chrono::milliseconds>(burstReadInterval - (now - lastRead_)));
-            return;
-        }
-        read();
-    }
-
-    void read() {
         if (!display())
             return;
-        lastRead_ = std::chrono::steady_clock::now();
         const int dispatched = dispatchWith(readAndDispatch);
         if (!display())
             return;
@@ -704,7 +676,6 @@ private:
         releasePending_ = false;
         delete permission_;
         permission_ = nullptr;
-        resume_.stop();
         if (notifier_) {
             notifier_->setEnabled(false);
             notifier_->deleteLater();
@@ -932,9 +903,6 @@ private:
     zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwp_idle_inhibit_manager_v1* idleInhibitManager_ = nullptr;
     QSocketNotifier* notifier_ = nullptr;
-    std::chrono::steady_clock::time_point lastRead_;
-    // Watches the socket again after a pause in a burst, and reads it.
-    QTimer resume_;
     // A list: the protocol callbacks hold on to each output's address.
     std::list<Output> outputs_;
 
