@@ -133,6 +133,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 4, WaylandInput::deadline);
     }
 
+    // A flood of keys as fast as the compositor takes them (a palm, a cloth pressed down):
+    // the lock reads them as they come, so the compositor never finds its connection to the
+    // lock full (it would cut the lock off, and hand the keys to the window below).
+    void lock_holdsAFloodOfKeys() {
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock ") + anyLock());
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        const QString flood = QString(QStringLiteral("abcdefghij")).repeated(200);
+        QVERIFY(WaylandInput::type(flood, 0, 60'000));
+        QVERIFY2(keysCaught(2000), qPrintable(host_->state() + QLatin1Char('\n') + host_->errors()));
+        QCOMPARE(witness.keyPresses(), 0);
+        QCOMPARE(LockHost::number(host_->state(), QStringLiteral("locked")), 1);
+    }
+
     // Qt may run on the session's X server (XWayland) while the lock holds the input through
     // the compositor itself. Where the compositor cannot be reached, a grab on that X server
     // must not pass for a lock: native Wayland windows would still get every key.
