@@ -65,16 +65,22 @@ class TestWaylandCard : public QObject {
                 QImage(drawn).convertToFormat(QImage::Format_RGB32)};
     }
 
+    // The host started on Wayland, with a lock of `mode` held, the pointer resting on the
+    // left output.
+    static bool startLock(LockHost& host, const QString& mode) {
+        if (!host.start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}) || !WaylandInput::moveTo(QPoint(640, 400)))
+            return false;
+        host.send(QStringLiteral("lock ") + mode);
+        return host.waitFor(QStringLiteral("changed locked=1"));
+    }
+
 private slots:
     // Over several seconds: the card on screen is the card drawn whole (the countdown's
     // digits included), and after the first drawing each commit damages no more than a
     // few digits of the countdown's line.
     void countdown_drawnDigitByDigit() {
         LockHost host;
-        QVERIFY(host.start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
-        QVERIFY(WaylandInput::moveTo(QPoint(640, 400)));
-        host.send(QStringLiteral("lock screen"));
-        QVERIFY(host.waitFor(QStringLiteral("changed locked=1")));
+        QVERIFY(startLock(host, QStringLiteral("screen")));
         const QString state = host.state();
         const QRect card = LockHost::field(state, QStringLiteral("card"));
         const QRect clock = LockHost::field(state, QStringLiteral("clock"));
@@ -134,10 +140,7 @@ private slots:
     // counts, adds and ends on a held Unlock.
     void longLock_reusesItsBuffers() {
         LockHost host;
-        QVERIFY(host.start({}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
-        QVERIFY(WaylandInput::moveTo(QPoint(640, 400)));
-        host.send(QStringLiteral("lock keyboardAndTrackpad"));
-        QVERIFY(host.waitFor(QStringLiteral("changed locked=1")));
+        QVERIFY(startLock(host, QStringLiteral("keyboardAndTrackpad")));
         const QString state = host.state();
         const QPoint add = LockHost::field(state, QStringLiteral("add")).center();
         const QPoint unlock = LockHost::field(state, QStringLiteral("unlock")).center();

@@ -23,7 +23,7 @@ constexpr wl_buffer_listener bufferListener{bufferRelease};
 
 } // namespace
 
-wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImage&)>& fill) {
+wl_buffer* createShmBuffer(wl_shm* shm, QSize size, void** pixels) {
     const int stride = size.width() * 4;
     const size_t bytes = size_t(stride) * size_t(size.height());
     const int fd = memfd_create("tidymote", MFD_CLOEXEC);
@@ -33,22 +33,31 @@ wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImag
         ::close(fd);
         return nullptr;
     }
-    void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
         ::close(fd);
         return nullptr;
     }
-    {
-        QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), stride,
-                     QImage::Format_ARGB32_Premultiplied);
-        fill(image);
-    }
-    munmap(pixels, bytes);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int(bytes));
     wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
                                                   WL_SHM_FORMAT_ARGB8888);
     wl_shm_pool_destroy(pool);
     ::close(fd);
+    *pixels = memory;
+    return buffer;
+}
+
+wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImage&)>& fill) {
+    void* pixels = nullptr;
+    wl_buffer* buffer = createShmBuffer(shm, size, &pixels);
+    if (!buffer)
+        return nullptr;
+    {
+        QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), size.width() * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+        fill(image);
+    }
+    munmap(pixels, size_t(size.width()) * 4 * size_t(size.height()));
     wl_buffer_add_listener(buffer, &bufferListener, nullptr);
     return buffer;
 }

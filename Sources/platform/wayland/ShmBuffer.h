@@ -14,6 +14,11 @@ struct wp_viewport;
 // The pixels our Wayland surfaces show: buffers in memory shared with the compositor,
 // drawn with Qt, each destroying itself once the compositor has let go of it.
 
+// A buffer of `size`, premultiplied ARGB, in shared memory of its own, which is left mapped
+// at `*pixels` (a row every size.width() * 4 bytes) for the caller to unmap. Null, and
+// nothing mapped, when no shared memory could be had.
+wl_buffer* createShmBuffer(wl_shm* shm, QSize size, void** pixels);
+
 // A buffer of `size` whose pixels (premultiplied ARGB) `fill` draws. Null when no shared
 // memory could be had.
 wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImage&)>& fill);

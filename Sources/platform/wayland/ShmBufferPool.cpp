@@ -1,11 +1,12 @@
 #include "ShmBufferPool.h"
 
+#include "ShmBuffer.h"
+
 #include <wayland-client.h>
 
 #include <algorithm>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace {
 
@@ -70,29 +71,13 @@ ShmBufferPool::Buffer* ShmBufferPool::acquire(QSize size) {
     auto buffer = std::make_unique<Buffer>();
     buffer->pool = this;
     buffer->size = size;
-    const int stride = size.width() * 4;
-    buffer->bytes = size_t(stride) * size_t(size.height());
-    const int fd = memfd_create("tidymote", MFD_CLOEXEC);
-    if (fd < 0)
+    buffer->bytes = size_t(size.width()) * 4 * size_t(size.height());
+    buffer->handle = createShmBuffer(shm_, size, &buffer->memory);
+    if (!buffer->handle)
         return nullptr;
-    if (ftruncate(fd, off_t(buffer->bytes)) < 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    void* memory = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (memory == MAP_FAILED) {
-        ::close(fd);
-        return nullptr;
-    }
-    buffer->memory = memory;
-    wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, int(buffer->bytes));
-    buffer->handle = wl_shm_pool_create_buffer(pool, 0, size.width(), size.height(), stride,
-                                               WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    ::close(fd);
     wl_buffer_add_listener(buffer->handle, &Callbacks::listener, buffer.get());
-    buffer->image = QImage(static_cast<uchar*>(memory), size.width(), size.height(), stride,
-                           QImage::Format_ARGB32_Premultiplied);
+    buffer->image = QImage(static_cast<uchar*>(buffer->memory), size.width(), size.height(),
+                           size.width() * 4, QImage::Format_ARGB32_Premultiplied);
     buffer->stale = QRegion(0, 0, size.width(), size.height());
     ++made_;
     return buffers_.emplace_back(std::move(buffer)).get();

@@ -1,8 +1,9 @@
 // Qt paints nothing of the widget itself. The widget sits in a graphics scene that no view
 // shows, the one way Qt lets a widget be drawn elsewhere: what Qt would repaint then comes
 // to the item that holds it in the scene, as the areas to paint again, and those are
-// painted here into a buffer of ours, where the compositor shows them. A widget shown as a window of its own would have Qt paint a copy in a buffer of
-// Qt's, and on Wayland load a whole graphics stack for that window's decorations.
+// painted here into a buffer of ours, where the compositor shows them. A widget shown as
+// a window of its own would have Qt paint a copy in a buffer of Qt's, and on Wayland load
+// a whole graphics stack for that window's decorations.
 #include "WidgetSubsurface.h"
 
 #include "Log.h"
@@ -19,7 +20,6 @@
 #include <wayland-client.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -79,8 +79,8 @@ struct WidgetSubsurface::Callbacks {
         if (preferred == self->preferredScale_)
             return;
         self->preferredScale_ = preferred;
-        if (self->widget_)
-            self->changed(self->widget_->rect());
+        if (QWidget* widget = self->widget())
+            self->changed(widget->rect());
     }
     static constexpr wp_fractional_scale_v1_listener scaleListener{preferredScale};
 
@@ -98,14 +98,14 @@ WidgetSubsurface::WidgetSubsurface(const WaylandConnection& connection)
     : connection_(connection), scene_(new QGraphicsScene(this)) {
     // Something changed: the scene, drawn onto a single pixel, has the proxy paint what did.
     connect(scene_, &QGraphicsScene::changed, this, [this] {
-        if (!proxy_ || !widget_)
+        if (!widget())
             return;
         QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
         {
             QPainter painter(&pixel);
             scene_->render(&painter, QRectF(0, 0, 1, 1), QRectF(proxy_->scenePos(), QSizeF(1, 1)));
         }
-        changed(proxy_->take() & widget_->rect());
+        changed(proxy_->take());
     });
 }
 
@@ -122,7 +122,11 @@ WidgetSubsurface::~WidgetSubsurface() {
 }
 
 void WidgetSubsurface::setWidget(QWidget* widget) {
-    if (proxy_ && proxy_->widget() != widget) {
+    // Whatever it is, it is drawn whole next time.
+    drawnSize_ = QSize();
+    if (proxy_ && proxy_->widget() == widget)
+        return;
+    if (proxy_) {
         // Hidden first: unembedded while shown, Qt would paint it into a window of its own.
         if (QWidget* old = proxy_->widget())
             old->hide();
@@ -130,14 +134,14 @@ void WidgetSubsurface::setWidget(QWidget* widget) {
         delete proxy_;
         proxy_ = nullptr;
     }
-    widget_ = widget;
-    drawnSize_ = QSize();
-    if (!widget || proxy_)
+    if (!widget)
         return;
     proxy_ = new PaintedAreas;
     proxy_->setWidget(widget);
     scene_->addItem(proxy_);
 }
+
+QWidget* WidgetSubsurface::widget() const { return proxy_ ? proxy_->widget() : nullptr; }
 
 void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
     outputScale_ = std::max(1, scale);
@@ -167,8 +171,8 @@ void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
     wl_subsurface_set_position(subsurface_, at.x(), at.y());
     // The surface keeps what it showed on another parent; a first drawing, or one at another
     // scale, is drawn whole.
-    if (widget_ && (drawnSize_.isEmpty() || this->scale() != drawnScale_))
-        changed_ = widget_->rect();
+    if (QWidget* widget = this->widget(); widget && (drawnSize_.isEmpty() || this->scale() != drawnScale_))
+        changed_ = widget->rect();
     dropFrame();
     if (!changed_.isEmpty())
         draw();
@@ -207,7 +211,7 @@ void WidgetSubsurface::changed(const QRegion& region) {
 }
 
 void WidgetSubsurface::update() {
-    if (!subsurface_ || frame_ || !widget_ || changed_.isEmpty())
+    if (!subsurface_ || frame_ || !widget() || changed_.isEmpty())
         return;
     if (std::chrono::steady_clock::now() - lastCommit_ >= frameInterval) {
         draw();
@@ -220,15 +224,16 @@ void WidgetSubsurface::update() {
 }
 
 void WidgetSubsurface::draw(bool nextFrame) {
-    if (!widget_ || !subsurface_ || !buffers_)
+    QWidget* widget = this->widget();
+    if (!widget || !subsurface_ || !buffers_)
         return;
-    const QSize size = widget_->size();
+    const QSize size = widget->size();
     // Without a viewport the buffer can only be scaled by whole numbers.
     const double scale = viewport_ ? this->scale() : std::ceil(this->scale());
     const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
     const bool afresh = scale != drawnScale_ || size != drawnSize_;
     const QRegion damage = afresh ? QRegion(0, 0, pixels.width(), pixels.height())
-                                  : scaledOut(changed_ & widget_->rect(), scale);
+                                  : scaledOut(changed_ & widget->rect(), scale);
     if (damage.isEmpty()) {
         changed_ = QRegion();
         return;
@@ -241,13 +246,7 @@ void WidgetSubsurface::draw(bool nextFrame) {
     changed_ = QRegion();
 
     // Where the buffer is stale, in the widget's coordinates, whole pixels of both.
-    QRegion area;
-    for (const QRect& rect : buffer->stale) {
-        const int left = int(std::floor(rect.x() / scale));
-        const int top = int(std::floor(rect.y() / scale));
-        area += QRect(left, top, int(std::ceil((rect.x() + rect.width()) / scale)) - left,
-                      int(std::ceil((rect.y() + rect.height()) / scale)) - top);
-    }
+    const QRegion area = scaledOut(buffer->stale, 1 / scale);
     buffer->image.setDevicePixelRatio(scale);
     {
         QPainter painter(&buffer->image);
@@ -256,7 +255,7 @@ void WidgetSubsurface::draw(bool nextFrame) {
         painter.fillRect(area.boundingRect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // The area's top-left corner goes to the offset given: in place.
-        widget_->render(&painter, area.boundingRect().topLeft(), area,
+        widget->render(&painter, area.boundingRect().topLeft(), area,
                         QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
     buffers_->attach(buffer, surface_);
@@ -276,7 +275,7 @@ void WidgetSubsurface::draw(bool nextFrame) {
     drawnScale_ = scale;
     drawnSize_ = size;
     Log::debug([&] {
-        return std::string(widget_->metaObject()->className()) + " drawn at "
+        return std::string(widget->metaObject()->className()) + " drawn at "
                + std::to_string(scale) + ": damage " + describe(damage) + ", buffers alive "
                + std::to_string(buffers_->alive()) + ", made " + std::to_string(buffers_->made());
     });

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
@@ -21,9 +20,9 @@ struct wp_viewport;
 
 // A widget drawn into a subsurface of one of our surfaces instead of showing as a window
 // of its own: Qt lays it out and says what needs painting, and that is painted here, once,
-// straight into the buffer the subsurface shows next. The widget must have no parent. The surface is made when first
-// placed and kept until this goes; the subsurface, which ties it to a parent, comes and
-// goes with place() and detach().
+// straight into the buffer the subsurface shows next. The widget must have no parent. The
+// surface is made when first placed and kept until this goes; the subsurface, which ties
+// it to a parent, comes and goes with place() and detach().
 //
 // A change is drawn at once when the last drawing is more than a frame old; changes that
 // follow closer than that (keys typed fast, a button's progress) are drawn together when
@@ -66,13 +65,15 @@ private:
     // of the frame after.
     void draw(bool nextFrame = false);
     void dropFrame();
+    // What is drawn; null when none is, or it went.
+    QWidget* widget() const;
     double scale() const { return preferredScale_ > 0 ? preferredScale_ : outputScale_; }
 
     const WaylandConnection& connection_;
-    QPointer<QWidget> widget_;
     // Where Qt says what changed; no view shows it.
     QGraphicsScene* scene_;
-    // Holds the widget in the scene, and says what to draw again; owned by the scene.
+    // Holds the widget in the scene (forgetting it when it goes), and says what to draw
+    // again; owned by the scene.
     PaintedAreas* proxy_ = nullptr;
     wl_surface* surface_ = nullptr;
     wl_subsurface* subsurface_ = nullptr;
