@@ -1,6 +1,6 @@
 # The Debian package: `make package` configures a build for /usr and runs CPack's DEB
 # generator on it. A build for any other prefix gets no package target, since its
-# absolute paths (the autostart entry under <prefix>/etc) would land wrongly in a package.
+# paths would not be those a package installs.
 if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   return()
 endif()
@@ -31,7 +31,7 @@ install(FILES ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz
 
 # dpkg keeps a user's edits of files under /etc only when the package lists them.
 file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles
-  "${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/autostart/io.tidymote.Tidymote.desktop\n")
+  "${TIDYMOTE_AUTOSTART_DIR}/io.tidymote.Tidymote.desktop\n")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tidymote)
