@@ -3,7 +3,8 @@
 # make install  build, then install the app, its icons, desktop files and manual page (under /usr/local;
 #               PREFIX=/usr for another prefix, DESTDIR=/tmp/stage to stage it)
 # make uninstall  remove what the last make install put down (DESTDIR as it was given there)
-# make package  build the Debian package tidymote_<version>_amd64.deb in $(PACKAGE_DIR)
+# make package  build the Debian package tidymote_<version>_amd64.deb and the RPM
+#               tidymote-<version>-<build>.x86_64.rpm in $(PACKAGE_DIR)
 BUILD_DIR ?= build
 PACKAGE_DIR ?= build-package
 # Debian's compiler and linker flags, with every hardening feature.
