@@ -1,14 +1,17 @@
 # make run   install what is missing, build, start Tidymote
 # make test  install what is missing, build, run every test (the X11 ones in Xvfb)
-# make install  build, then install the app, its icons, desktop files and manual page (under /usr/local)
-# make package  build the Debian package tidymote_<version>_amd64.deb in $(PACKAGE_DIR)
+# make install  build, then install the app, its icons, desktop files and manual page (under /usr/local;
+#               PREFIX=/usr for another prefix, DESTDIR=/tmp/stage to stage it)
+# make uninstall  remove what the last make install put down (DESTDIR as it was given there)
+# make package  build the Debian package tidymote_<version>_amd64.deb and the RPM
+#               tidymote-<version>-<build>.x86_64.rpm in $(PACKAGE_DIR)
 BUILD_DIR ?= build
 PACKAGE_DIR ?= build-package
 # Debian's compiler and linker flags, with every hardening feature.
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench install package clean
+.PHONY: deps build run test bench install uninstall package clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -24,7 +27,11 @@ test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS)
 
 install: build
-	@cmake --install $(BUILD_DIR)
+	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+# From the list the install wrote, $(BUILD_DIR)/install_manifest.txt; builds nothing.
+uninstall:
+	@cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P scripts/uninstall.cmake
 
 # A separate build for /usr with Debian's flags, without the tests.
 package:

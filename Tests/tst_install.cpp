@@ -1,18 +1,72 @@
+#include "UrlCommand.h"
+
+#include <QDirIterator>
 #include <QImageReader>
 #include <QXmlStreamReader>
 #include <QtTest>
 
-// What `cmake --install` puts on a machine, installed from this build tree into a
-// temporary DESTDIR and checked with the desktop's own validators.
+namespace {
+
+const QString menuEntry = QStringLiteral("share/applications/io.tidymote.Tidymote.desktop");
+const QString autostartEntry = QStringLiteral(TIDYMOTE_AUTOSTART_DIR "/io.tidymote.Tidymote.desktop");
+const QString storeListing = QStringLiteral("share/metainfo/io.tidymote.Tidymote.metainfo.xml");
+
+// The languages the desktop files and the store listing are written in, beside English.
+const QStringList languages{"de", "es", "fr", "it", "ja", "pl", "pt_BR", "ru", "zh_CN"};
+
+// Every group of a desktop file, by name, each a map of its keys.
+using DesktopGroups = QHash<QString, QHash<QString, QString>>;
+DesktopGroups desktopGroups(const QString& file) {
+    DesktopGroups groups;
+    QFile entry(file);
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+        return groups;
+    QString group;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+            group = line.mid(1, line.size() - 2);
+        else if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0 && !group.isEmpty())
+            groups[group].insert(line.left(equals), line.mid(equals + 1));
+    }
+    return groups;
+}
+
+} // namespace
+
+// What `cmake --install` puts on a machine, installed from this build tree into temporary
+// DESTDIRs and checked with the desktop's own validators; and what `make uninstall`
+// takes away again.
 class TestInstall : public QObject {
     Q_OBJECT
 
+    // Each install here rewrites the build tree's install_manifest.txt, which `make
+    // uninstall` reads: it is put back as it was when the test ends, so that an uninstall
+    // afterwards removes what the user installed, not what the test staged.
+    struct KeptManifest {
+        const QString path = QStringLiteral(TIDYMOTE_BUILD_DIR "/install_manifest.txt");
+        std::optional<QByteArray> content;
+        KeptManifest() {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                content = file.readAll();
+        }
+        ~KeptManifest() {
+            QFile file(path);
+            if (!content)
+                file.remove();
+            else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(*content);
+        }
+    };
+    KeptManifest manifest_;
+
+    // The main install, as a package build stages it: under /usr, in a DESTDIR.
+    static constexpr const char* prefix = "/usr";
     QTemporaryDir destination_;
 
     QString installed(const QString& path) const {
         return destination_.path()
-               + (path.startsWith(QLatin1Char('/')) ? path
-                                                    : QStringLiteral(TIDYMOTE_PREFIX "/") + path);
+               + (path.startsWith(QLatin1Char('/')) ? path : QLatin1String(prefix) + QLatin1Char('/') + path);
     }
 
     struct Run {
@@ -34,40 +88,91 @@ class TestInstall : public QObject {
         result.output = process.readAll();
         return result;
     }
+    static QProcessEnvironment stagedIn(const QString& destdir) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DESTDIR", destdir);
+        return env;
+    }
+    // `cmake --install`, with --prefix unless `installPrefix` is empty.
+    static Run install(const QString& destdir, const QString& installPrefix) {
+        QStringList arguments{"--install", TIDYMOTE_BUILD_DIR};
+        if (!installPrefix.isEmpty())
+            arguments << "--prefix" << installPrefix;
+        return run(QStringLiteral(TIDYMOTE_CMAKE), arguments, stagedIn(destdir));
+    }
 
     // The key's value in the [Desktop Entry] group of a desktop file.
     static QString desktopValue(const QString& file, const QString& key) {
-        QFile entry(file);
-        if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
-            return {};
-        const QString prefix = key + QLatin1Char('=');
-        for (const QString& line : QString::fromUtf8(entry.readAll()).split(QLatin1Char('\n'))) {
-            if (line.startsWith(prefix))
-                return line.mid(prefix.size());
-        }
-        return {};
+        return desktopGroups(file).value(QStringLiteral("Desktop Entry")).value(key);
     }
 
 private slots:
     void initTestCase() {
         QVERIFY(destination_.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DESTDIR", destination_.path());
-        const Run install =
-            run(QStringLiteral(TIDYMOTE_CMAKE), {"--install", TIDYMOTE_BUILD_DIR}, env);
-        QVERIFY2(install.status == 0, install.output.constData());
+        const Run staged = install(destination_.path(), QLatin1String(prefix));
+        QVERIFY2(staged.status == 0, staged.output.constData());
+    }
+
+    // Whatever the prefix, everything lands inside the DESTDIR, under the prefix but for
+    // the autostart entry, which goes where sessions look; the install lists all of it,
+    // so that `make uninstall` then leaves nothing but folders.
+    void install_staysInDestdirAndUninstalls_data() {
+        QTest::addColumn<QString>("installPrefix");
+        QTest::newRow("configured prefix") << QString();
+        QTest::newRow("/usr") << "/usr";
+        QTest::newRow("/usr/local") << "/usr/local";
+        QTest::newRow("/opt/tidymote") << "/opt/tidymote";
+    }
+    void install_staysInDestdirAndUninstalls() {
+        QFETCH(QString, installPrefix);
+        const QString underPrefix = installPrefix.isEmpty() ? QStringLiteral(TIDYMOTE_PREFIX) : installPrefix;
+        QTemporaryDir stage;
+        QVERIFY(stage.isValid());
+        const Run staged = install(stage.path(), installPrefix);
+        QVERIFY2(staged.status == 0, staged.output.constData());
+
+        QFile manifest(manifest_.path);
+        QVERIFY(manifest.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList listed = QString::fromUtf8(manifest.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(listed.contains(underPrefix + "/bin/tidymote"));
+        for (const QString& path : listed) {
+            QVERIFY2(path.startsWith(underPrefix + QLatin1Char('/')) || path == autostartEntry, qPrintable(path));
+            const QFileInfo file(stage.path() + path);
+            QVERIFY2(file.exists() || file.isSymLink(), qPrintable(path + " is not in the DESTDIR"));
+        }
+        QStringList found;
+        QDirIterator walk(stage.path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            found << walk.next().mid(stage.path().size());
+        found.sort();
+        QStringList listedSorted = listed;
+        listedSorted.sort();
+        QCOMPARE(found, listedSorted);
+
+        // The app's manual page is a link to the command's, beside it.
+        const QFileInfo link(stage.path() + underPrefix + "/share/man/man1/tidymote-app.1.gz");
+        QVERIFY(link.isSymLink());
+        QCOMPARE(link.symLinkTarget(), stage.path() + underPrefix + "/share/man/man1/tidymote.1.gz");
+
+        const Run uninstall = run(QStringLiteral("make"),
+                                  {"-C", TIDYMOTE_SOURCE_DIR, "--no-print-directory", "uninstall",
+                                   "BUILD_DIR=" TIDYMOTE_BUILD_DIR},
+                                  stagedIn(stage.path()));
+        QVERIFY2(uninstall.status == 0, uninstall.output.constData());
+        QDirIterator left(stage.path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        QVERIFY2(!left.hasNext(), qPrintable(left.hasNext() ? left.next() : QString()));
     }
 
     void files_inPlace_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("menu entry") << "share/applications/io.tidymote.Tidymote.desktop";
-        QTest::newRow("store listing") << "share/metainfo/io.tidymote.Tidymote.metainfo.xml";
-        QTest::newRow("autostart entry")
-            << TIDYMOTE_SYSCONFDIR "/xdg/autostart/io.tidymote.Tidymote.desktop";
+        QTest::newRow("menu entry") << menuEntry;
+        QTest::newRow("store listing") << storeListing;
+        QTest::newRow("autostart entry") << autostartEntry;
         QTest::newRow("scalable icon") << "share/icons/hicolor/scalable/apps/tidymote.svg";
         QTest::newRow("tray icon") << "share/icons/hicolor/symbolic/apps/tidymote-symbolic.svg";
         QTest::newRow("help page") << "share/tidymote/input-access.html";
         QTest::newRow("manual page") << "share/man/man1/tidymote.1.gz";
+        QTest::newRow("the app's manual page") << "share/man/man1/tidymote-app.1.gz";
     }
     void files_inPlace() {
         QFETCH(QString, path);
@@ -86,9 +191,8 @@ private slots:
 
     void desktopEntry_validates_data() {
         QTest::addColumn<QString>("path");
-        QTest::newRow("menu entry") << "share/applications/io.tidymote.Tidymote.desktop";
-        QTest::newRow("autostart entry")
-            << TIDYMOTE_SYSCONFDIR "/xdg/autostart/io.tidymote.Tidymote.desktop";
+        QTest::newRow("menu entry") << menuEntry;
+        QTest::newRow("autostart entry") << autostartEntry;
     }
     void desktopEntry_validates() {
         QFETCH(QString, path);
@@ -103,8 +207,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        const QString menu = "share/applications/io.tidymote.Tidymote.desktop";
-        const QString autostart = TIDYMOTE_SYSCONFDIR "/xdg/autostart/io.tidymote.Tidymote.desktop";
+        const QString menu = menuEntry;
+        const QString autostart = autostartEntry;
         QTest::newRow("menu Exec takes a URL") << menu << "Exec"
                                                << "tidymote %u";
         QTest::newRow("menu handles the scheme") << menu << "MimeType"
@@ -127,8 +231,99 @@ private slots:
         QCOMPARE(desktopValue(installed(path), key), value);
     }
 
+    // The actions the app's icon offers in docks, GNOME's dash and KDE's launcher: each
+    // runs a link that the app reads as that command.
+    void desktopAction_runsItsLink_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("keyboard") << "lock-keyboard" << "Lock Keyboard" << int(UrlCommand::Command::lock)
+                                  << int(LockMode::keyboard);
+        QTest::newRow("keyboard and trackpad")
+            << "lock-keyboard-and-trackpad" << "Lock Keyboard and Trackpad" << int(UrlCommand::Command::lock)
+            << int(LockMode::keyboardAndTrackpad);
+        QTest::newRow("screen") << "clean-screen" << "Clean Screen" << int(UrlCommand::Command::lock)
+                                << int(LockMode::screen);
+        QTest::newRow("settings") << "settings" << "Settings" << int(UrlCommand::Command::settings) << -1;
+    }
+    void desktopAction_runsItsLink() {
+        QFETCH(QString, action);
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QFETCH(int, mode);
+        const DesktopGroups groups = desktopGroups(installed(menuEntry));
+        QVERIFY(groups.value("Desktop Entry").value("Actions").split(QLatin1Char(';')).contains(action));
+        const QHash<QString, QString> group = groups.value("Desktop Action " + action);
+        QCOMPARE(group.value("Name"), name);
+
+        const QStringList exec = group.value("Exec").split(QLatin1Char(' '));
+        QCOMPARE(exec.size(), 2);
+        QCOMPARE(exec.first(), QStringLiteral("tidymote"));
+        const std::optional<QStringList> words = UrlCommand::words(exec.last());
+        QVERIFY2(words, qPrintable(exec.last()));
+        const UrlCommand::Command command = UrlCommand::command(*words);
+        QCOMPARE(int(command.kind), kind);
+        QCOMPARE(command.mode ? int(*command.mode) : -1, mode);
+    }
+
+    // Every text a desktop shows of the app, in each language: the menu entry's, its
+    // actions', the autostart entry's and each of the store listing's.
+    void texts_translated_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& language : languages)
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void texts_translated() {
+        QFETCH(QString, language);
+        const QString suffix = '[' + language + ']';
+        const auto checkGroup = [&](const QHash<QString, QString>& group, const QStringList& keys) {
+            for (const QString& key : keys) {
+                const QString english = group.value(key);
+                const QString translated = group.value(key + suffix);
+                if (english.isEmpty() || translated.isEmpty() || translated == english)
+                    return key + suffix;
+            }
+            return QString();
+        };
+        const DesktopGroups menu = desktopGroups(installed(menuEntry));
+        QString missing = checkGroup(menu.value("Desktop Entry"), {"GenericName", "Comment", "Keywords"});
+        for (const QString& action : menu.value("Desktop Entry").value("Actions").split(';', Qt::SkipEmptyParts)) {
+            if (missing.isEmpty())
+                missing = checkGroup(menu.value("Desktop Action " + action), {"Name"});
+        }
+        if (missing.isEmpty())
+            missing = checkGroup(desktopGroups(installed(autostartEntry)).value("Desktop Entry"), {"Comment"});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+
+        // In the listing, each translated element follows its English one.
+        QFile file(installed(storeListing));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList english, translated;
+        QString lastEnglish;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (!QStringList{"summary", "p", "li", "caption"}.contains(xml.name().toString()))
+                continue;
+            const QString tag = xml.name().toString();
+            const QString lang = xml.attributes().value("xml:lang").toString();
+            const QString text = xml.readElementText();
+            if (lang.isEmpty()) {
+                english << tag;
+                lastEnglish = text;
+            } else if (lang == language && text != lastEnglish && !text.isEmpty()) {
+                translated << tag;
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(english.size() > 5);
+        QCOMPARE(translated, english);
+    }
+
     void metainfo_validates() {
-        const QString path = installed("share/metainfo/io.tidymote.Tidymote.metainfo.xml");
+        const QString path = installed(storeListing);
         const Run check = run(QStringLiteral("appstreamcli"), {"validate", "--no-net", path});
         QVERIFY2(check.started, "appstreamcli is missing (appstream)");
         QVERIFY2(check.status == 0, check.output.constData());
@@ -137,7 +332,7 @@ private slots:
     // A store shows the newest release as the version it offers, and launches the
     // listing's desktop entry.
     void metainfo_namesThisVersionAndTheMenuEntry() {
-        QFile file(installed("share/metainfo/io.tidymote.Tidymote.metainfo.xml"));
+        QFile file(installed(storeListing));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
         QString newestRelease, launchable, screenshot;

@@ -20,8 +20,8 @@ packages=(
 )
 case "${1:-}" in
   "") ;;
-  package) packages+=(dpkg-dev file) ;;
-  package-check) packages+=(dpkg-dev file lintian mmdebstrap) ;;
+  package) packages+=(dpkg-dev file rpm) ;;
+  package-check) packages+=(dpkg-dev file rpm lintian rpmlint mmdebstrap) ;;
   *) echo "install-deps: unknown group: $1" >&2; exit 2 ;;
 esac
 
