@@ -17,6 +17,12 @@
 
 #include <algorithm>
 
+GeneralSettingsModel::GeneralSettingsModel(QObject* parent) : QObject(parent) {
+    UserDefaults& store = AppSettings::defaults();
+    store.watch();
+    connect(&store, &UserDefaults::changedOnDisk, this, &GeneralSettingsModel::changed);
+}
+
 LockMode GeneralSettingsModel::openMode() const { return AppSettings::openMode(); }
 
 void GeneralSettingsModel::setOpenMode(LockMode mode) {

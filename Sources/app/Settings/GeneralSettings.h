@@ -18,12 +18,13 @@ class SettingLabel;
 class UpdateController;
 
 // The General tab's two lock settings, held nowhere but in the settings store: each read
-// goes to AppSettings, each write to the user defaults. `changed` follows every write.
-// Writes are not checked: the pickers offer only valid values.
+// goes to AppSettings, each write to the user defaults. `changed` follows every write, and
+// every change someone else makes to the file. Values are not checked: the pickers offer
+// only valid ones.
 class GeneralSettingsModel : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit GeneralSettingsModel(QObject* parent = nullptr);
 
     LockMode openMode() const;
     void setOpenMode(LockMode mode);
