@@ -446,7 +446,8 @@ private slots:
         const QByteArray box = "\n[Updater]\nautomaticallyChecks=false\n";
         const QByteArray garbage = noise(4096);
 
-        const QByteArray foreign = good + "\n[OtherApp]\ngeometry=@Rect(1 2 3 4)\ny%25=\"a, b\"\n";
+        // As another program writes them, not as the settings layer would.
+        const QByteArray foreign = good + "\n[Other App]\nWindow Size = 800x600\ngeometry=@Rect(1 2 3 4)\n";
         QTest::newRow("foreign keys") << read << foreign << int(plain) << foreign + box << QByteArray() << 300;
         const QByteArray lines = "[General]\nlock.length=300\nset by hand, do not touch\nlock.openMode=screen\n";
         QTest::newRow("lines without =") << read << lines << int(plain) << lines + box << QByteArray() << 300;
