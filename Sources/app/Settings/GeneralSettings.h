@@ -13,9 +13,9 @@
 class AlertBox;
 class PermissionModel;
 class QCheckBox;
-class QMessageBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class SettingLabel;
 class UpdateController;
