@@ -1,6 +1,16 @@
 #include "AppSettings.h"
+#include "IniDocument.h"
+#include "Unwritable.h"
 
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <cstdio>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The stored preferences, read through the same code the app uses, from small fixture
 // files written byte for byte.
@@ -9,6 +19,72 @@ class TestAppSettings : public QObject {
 
     QTemporaryDir config_;
     int files_ = 0;
+
+    enum Place { plain, linkedElsewhere, readOnlyFile, closedFolder };
+    enum Change { inPlace, renamedOver, created };
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+
+    // As a sync tool or a config manager changes a file: a new one renamed over it.
+    static void putBehind(const QString& path, const QByteArray& bytes) {
+        const QString incoming = path + QStringLiteral(".incoming");
+        writeFile(incoming, bytes);
+        if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()) != 0)
+            qFatal("cannot rename over %s", qPrintable(path));
+    }
+
+    static void change(Change how, const QString& path, const QByteArray& bytes) {
+        if (how == renamedOver)
+            putBehind(path, bytes);
+        else
+            writeFile(path, bytes);
+    }
+
+    static QByteArray noise(int size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char((i * 7919 + 13) % 251);
+        return bytes;
+    }
+
+    // Keys the settings layer lists but cannot look up: it tidies the slashes of a key
+    // asked for ("a//b/" is asked as "a/b").
+    static bool canBeAskedFor(const QString& key) {
+        return !key.isEmpty() && !key.startsWith(u'/') && !key.endsWith(u'/')
+               && !key.contains(QStringLiteral("//"));
+    }
+
+    // Every key Qt's settings layer reads from `bytes`, with its value.
+    QVariantMap settingsLayerReads(const QByteArray& bytes) {
+        QSettings settings(fixture(bytes), QSettings::IniFormat);
+        QVariantMap read;
+        for (const QString& key : settings.allKeys()) {
+            if (canBeAskedFor(key))
+                read.insert(key, settings.value(key));
+        }
+        return read;
+    }
+
+    static QVariantMap documentReads(const QByteArray& bytes) {
+        const IniDocument document(bytes);
+        QVariantMap read;
+        for (const QString& key : document.keys()) {
+            if (canBeAskedFor(key))
+                read.insert(key, document.value(key));
+        }
+        return read;
+    }
+
+    static QString described(const QVariantMap& map) {
+        QString text;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            text += it.key() + QStringLiteral(" = ") + QDebug::toString(it.value()) + u'\n';
+        return text;
+    }
 
     // A fresh file for each case: the settings layer recognises a changed file by its
     // size and time, which two fixtures written in the same instant could share.
@@ -189,6 +265,326 @@ private slots:
         const QByteArray onDisk = contents(store.fileName());
         QVERIFY2(!onDisk.contains("openMode"), onDisk.constData());
         QVERIFY2(onDisk.contains("lock.length=60"), onDisk.constData());
+    }
+
+    // Files Qt's settings layer wrote, and files people edited, read as that layer reads them.
+    void iniDialect_readsAsTheSettingsLayerDoes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("quoted, escaped and padded values")
+            << QByteArray("[General]\na=\"  padded  \"\nb=tab\\there\nc=\\x41\\102\\q\n"
+                          "d=trailing   \ne=\"x\" y \nf=one, two ,\"three, four\"\ng=\\x20\n"
+                          "h=last\\\ni= \\  \n");
+        QTest::newRow("comments and lines that are not settings")
+            << QByteArray("; mine\n[S]\nk=v ; why\n# hash=is a key\nnot a setting\n  ;indented\nj=\"a;b\"\n");
+        QTest::newRow("sections as the layer names them")
+            << QByteArray("[%General]\nk=1\n[general]\nm=2\n[a%20b]\nc=3\n[x\\y]\nz=4\n[ spaced ] tail\nq=5\n");
+        QTest::newRow("escaped keys")
+            << QByteArray("[General]\nk%C3%BC=1\nk%U00FC=2\na\\b=3\n%zz=4\n%U12=5\n  spaced key  = 6\n");
+        QTest::newRow("a key twice, and in two sections")
+            << QByteArray("k=1\n[General]\nk=2\nU\\x=1\n[U]\nx=2\n[General]\nk=3\n");
+        QTest::newRow("typed values")
+            << QByteArray("[General]\nr=@Rect(1 2 3 4)\ns=@Size(5 6)\np=@Point(7 8)\nb=@ByteArray(abc)\n"
+                          "i=@Invalid()\nat=@@mail\nl=@a, b\nm=@@a, b\nstr=@String(x)\nodd=@Rect(1 2)\n");
+        QTest::newRow("line breaks of every kind")
+            << QByteArray("\xef\xbb\xbf[General]\r\na=1\r\nb=2\rc=long\\\r\nvalue\nd=\"multi\nline\"\ne=\"open\n");
+        QTest::newRow("a header never closed") << QByteArray("[General\nlock.length=60\n[S\nk=1\n");
+
+        // Values of every type, as the layer itself writes them.
+        const QString written = config_.filePath(QStringLiteral("written-by-the-layer.conf"));
+        {
+            QSettings settings(written, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("rect"), QRect(1, 2, 3, 4));
+            settings.setValue(QStringLiteral("when"), QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+            settings.setValue(QStringLiteral("bytes"), QByteArray("\x00\x01\xfe\xff", 4));
+            settings.setValue(QStringLiteral("list"), QStringList{QStringLiteral("a, b"), QStringLiteral(" c ")});
+            settings.setValue(QStringLiteral("mixed"), QVariantList{1, QStringLiteral("@x"), QSize(1, 2)});
+            settings.setValue(QStringLiteral("Updater/skippedVersion"), QStringLiteral("2.0 \"beta\"; \u00fc"));
+            settings.setValue(QStringLiteral("a b/c d"), 5);
+            settings.setValue(QStringLiteral("General/x"), true);
+        }
+        QTest::newRow("written by the layer") << contents(written);
+    }
+    void iniDialect_readsAsTheSettingsLayerDoes() {
+        QFETCH(QByteArray, bytes);
+        const QVariantMap theirs = settingsLayerReads(bytes);
+        const QVariantMap ours = documentReads(bytes);
+        QVERIFY2(ours == theirs, qPrintable(QStringLiteral("ours:\n") + described(ours)
+                                            + QStringLiteral("theirs:\n") + described(theirs)));
+    }
+
+    // Text made of the pieces the dialect gives meaning to, in random order.
+    void iniDialect_readsRandomTextAsTheSettingsLayerDoes() {
+        static const char* const pieces[] = {
+            "[General]", "[S]", "[%General]", "[a b]", "[", "]", "k", "k2", "S\\k", "=", "=",
+            " ", "\t", "\"", "\\", ";", ",", "#", "@", "x", "\xc3\xbc", "\n", "\n", "\r\n", "\r",
+            "%", "%41", "%U00e9", "\\x4", "\\n", "\\0", "1", "@@", "@Rect(1 2 3 4)"};
+        QRandomGenerator random(29);
+        for (int round = 0; round < 1500; ++round) {
+            QByteArray bytes;
+            const int count = random.bounded(1, 40);
+            for (int i = 0; i < count; ++i)
+                bytes += pieces[random.bounded(int(std::size(pieces)))];
+            const QVariantMap theirs = settingsLayerReads(bytes);
+            const QVariantMap ours = documentReads(bytes);
+            if (ours != theirs)
+                QFAIL(qPrintable(QStringLiteral("%1\nours:\n%2theirs:\n%3")
+                                     .arg(QDebug::toString(bytes), described(ours), described(theirs))));
+        }
+    }
+
+    // A key written into a new file comes out byte for byte as the settings layer writes it.
+    void valuesWritten_areTheBytesTheSettingsLayerWrites_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        const QString text = QStringLiteral("text");
+        QTest::newRow("a word") << text << QVariant(QStringLiteral("screen"));
+        QTest::newRow("spaces around") << text << QVariant(QStringLiteral(" padded "));
+        QTest::newRow("separators") << text << QVariant(QStringLiteral("a;b,c=d"));
+        QTest::newRow("quotes and backslashes") << text << QVariant(QStringLiteral("say \"\\hi\\\""));
+        QTest::newRow("control characters")
+            << text << QVariant(QStringLiteral("tab\tline\nbell\a\x01" "9\x7f"));
+        QTest::newRow("a NUL") << text << QVariant(QString::fromLatin1("a\0" "b", 3));
+        QTest::newRow("leading at signs") << text << QVariant(QStringLiteral("@Variant(x)"));
+        QTest::newRow("beyond ASCII") << text << QVariant(QStringLiteral("\u00fc \u65e5\u672c \U0001F600"));
+        QTest::newRow("empty") << text << QVariant(QString());
+        QTest::newRow("a number") << QStringLiteral("lock.length") << QVariant(-5LL);
+        QTest::newRow("a large number") << QStringLiteral("n") << QVariant(9'000'000'000'000'000LL);
+        QTest::newRow("a bool") << QStringLiteral("welcome.shown") << QVariant(true);
+        QTest::newRow("in a section") << QStringLiteral("Updater/lastCheckTime")
+                                      << QVariant(QStringLiteral("2024-05-01T10:00:00.000Z"));
+        QTest::newRow("odd key and section") << QStringLiteral("a b/\u00fc/\u65e5=;")
+                                             << QVariant(QStringLiteral("v"));
+    }
+    void valuesWritten_areTheBytesTheSettingsLayerWrites() {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        const QString ours = config_.filePath(QStringLiteral("ours%1.conf").arg(++files_));
+        const QString theirs = config_.filePath(QStringLiteral("theirs%1.conf").arg(files_));
+        UserDefaults store(ours);
+        switch (value.typeId()) {
+        case QMetaType::Bool: QVERIFY(store.setBool(key, value.toBool())); break;
+        case QMetaType::LongLong: QVERIFY(store.setInteger(key, value.toLongLong())); break;
+        default: QVERIFY(store.setString(key, value.toString()));
+        }
+        {
+            QSettings settings(theirs, QSettings::IniFormat);
+            settings.setValue(key, value);
+        }
+        QCOMPARE(contents(ours), contents(theirs));
+        QCOMPARE(store.object(key), QSettings(theirs, QSettings::IniFormat).value(key));
+    }
+
+    // A seeded run of writes and removals on a file that holds more than the app's keys:
+    // after each, the settings layer reads exactly what was written, and the lines the
+    // writes did not touch are all still there.
+    void edits_changeOnlyTheirOwnLines() {
+        const QByteArray untouched[] = {
+            "; written by hand\n", "# a hash comment\n", "a line that is not a setting\n",
+            "[OtherApp]\n", "geometry=@Rect(1 2 3 4)\n", "  spaced = \"kept as it is\" ; with a note\n"};
+        QByteArray start = "\xef\xbb\xbf" + untouched[0] + "[General]\r\nlock.length=300\r\n" + untouched[1]
+                           + untouched[2] + "lock.length=90\n" + untouched[3] + untouched[4] + untouched[5]
+                           + "[Updater]\nautomaticallyChecks=true";
+        const QString path = fixture(start);
+        UserDefaults store(path);
+        QVariantMap expected = settingsLayerReads(start);
+        const QStringList keys{QStringLiteral("lock.length"), QStringLiteral("lock.openMode"),
+                               QStringLiteral("Updater/automaticallyChecks"), QStringLiteral("Updater/lastCheckTime"),
+                               QStringLiteral("Updater"), QStringLiteral("New Section/x"),
+                               QStringLiteral("a/b/c"), QStringLiteral("welcome.shown")};
+        const QString values[] = {QStringLiteral("screen"), QStringLiteral(" x, y "), QStringLiteral("\"q\"=;"),
+                                  QStringLiteral("@at"), QStringLiteral("\u00fc\n")};
+        QRandomGenerator random(2929);
+        for (int step = 0; step < 300; ++step) {
+            const QString key = keys[random.bounded(int(keys.size()))];
+            const int what = random.bounded(4);
+            QString did;
+            if (what == 0) {
+                QVERIFY(store.remove(key));
+                for (const QString& stored : expected.keys()) {
+                    if (stored == key || stored.startsWith(key + u'/'))
+                        expected.remove(stored);
+                }
+                did = QStringLiteral("remove ") + key;
+            } else if (what == 1) {
+                const long long number = random.bounded(-1000, 1000);
+                QVERIFY(store.setInteger(key, number));
+                expected.insert(key, QString::number(number));
+                did = QStringLiteral("set %1 to %2").arg(key).arg(number);
+            } else if (what == 2) {
+                const bool on = random.bounded(2) == 1;
+                QVERIFY(store.setBool(key, on));
+                expected.insert(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+                did = QStringLiteral("set %1 to %2").arg(key).arg(on);
+            } else {
+                const QString value = values[random.bounded(int(std::size(values)))];
+                QVERIFY(store.setString(key, value));
+                expected.insert(key, value);
+                did = QStringLiteral("set %1 to %2").arg(key, value);
+            }
+            const QByteArray now = contents(path);
+            const QVariantMap read = settingsLayerReads(now);
+            QVERIFY2(read == expected, qPrintable(QStringLiteral("step %1, %2:\n%3\nread:\n%4expected:\n%5")
+                                                      .arg(step).arg(did, QString::fromUtf8(now),
+                                                                     described(read), described(expected))));
+            for (const QByteArray& line : untouched)
+                QVERIFY2(now.contains(line), qPrintable(QStringLiteral("step %1, %2: lost %3")
+                                                            .arg(step).arg(did, QString::fromUtf8(line))));
+        }
+    }
+
+    // One write (the update box of the open settings window) after the file changed
+    // behind the app, which had read it before.
+    void writesAgainstAFileChangedBehindTheApp_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("behind");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QByteArray>("keptAside");
+        QTest::addColumn<int>("length");
+        const QByteArray read = "[General]\nlock.length=120\nlock.openMode=keyboard\n";
+        const QByteArray good = "[General]\nlock.length=300\nlock.openMode=screen\n";
+        const QByteArray box = "\n[Updater]\nautomaticallyChecks=false\n";
+        const QByteArray garbage = noise(4096);
+
+        // As another program writes them, not as the settings layer would.
+        const QByteArray foreign = good + "\n[Other App]\nWindow Size = 800x600\ngeometry=@Rect(1 2 3 4)\n";
+        QTest::newRow("foreign keys") << read << foreign << int(plain) << foreign + box << QByteArray() << 300;
+        const QByteArray lines = "[General]\nlock.length=300\nset by hand, do not touch\nlock.openMode=screen\n";
+        QTest::newRow("lines without =") << read << lines << int(plain) << lines + box << QByteArray() << 300;
+        const QByteArray notes = "; my settings\n[General]\n# five minutes\nlock.length = 300 ; was 120\n\n"
+                                 "[Updater]\n  automaticallyChecks = true   ; on\nlastCheckTime=2024-05-01T10:00:00.000Z\n";
+        QByteArray notesAfter = notes;
+        notesAfter.replace("= true ", "= false ");
+        QTest::newRow("comments, and the key in the user's spacing")
+            << read << notes << int(plain) << notesAfter << QByteArray() << 300;
+        QTest::newRow("line breaks of another system")
+            << read << QByteArray("[General]\r\nlock.length=300\r\n") << int(plain)
+            << QByteArray("[General]\r\nlock.length=300\r\n\r\n[Updater]\r\nautomaticallyChecks=false\r\n")
+            << QByteArray() << 300;
+        QTest::newRow("a good file after a garbage read")
+            << garbage << good << int(plain) << good + box << QByteArray() << 300;
+        QTest::newRow("garbage at write time")
+            << read << garbage << int(plain) << box.mid(1) << garbage << 120;
+        QTest::newRow("a link to a file elsewhere")
+            << read << good << int(linkedElsewhere) << good + box << QByteArray() << 300;
+        QTest::newRow("a file nobody may change")
+            << read << good << int(readOnlyFile) << good << QByteArray() << 300;
+        QTest::newRow("a folder that takes no new file")
+            << read << good << int(closedFolder) << good << QByteArray() << 300;
+    }
+    void writesAgainstAFileChangedBehindTheApp() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, behind);
+        QFETCH(int, place);
+        QFETCH(QByteArray, after);
+        QFETCH(QByteArray, keptAside);
+        QFETCH(int, length);
+        const QString folder = config_.filePath(QStringLiteral("behind%1").arg(++files_));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/dotfiles")));
+        const QString path = folder + QStringLiteral("/Tidymote.conf");
+        QString target = path;
+        if (place == linkedElsewhere) {
+            target = folder + QStringLiteral("/dotfiles/tidymote.conf");
+            QCOMPARE(::symlink("dotfiles/tidymote.conf", QFile::encodeName(path).constData()), 0);
+        }
+        writeFile(target, before);
+
+        UserDefaults store(path);
+        store.registerDefaults({{AppSettings::Key::lockLength, 120}});
+        QStringList failures;
+        connect(&store, &UserDefaults::writeFailed, this,
+                [&failures](const QString& key, const QString& reason) { failures << key + u' ' + reason; });
+        // The settings window is open: the app has read the file.
+        store.integer(AppSettings::Key::lockLength);
+        store.string(AppSettings::Key::openMode);
+
+        putBehind(target, behind);
+        const bool root = ::geteuid() == 0;
+        if (place == linkedElsewhere) {
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+            if (root)
+                QCOMPARE(::chown(QFile::encodeName(target).constData(), 4242, 4243), 0);
+        }
+        std::optional<Unwritable> locked;
+        if (place == readOnlyFile)
+            locked.emplace(target);
+        else if (place == closedFolder)
+            locked.emplace(folder);
+        if (locked && !locked->ok())
+            QSKIP("This file system cannot make a file unwritable for this user.");
+
+        const QString box = QStringLiteral("Updater/automaticallyChecks");
+        const bool expectStored = place != readOnlyFile && place != closedFolder;
+        QCOMPARE(store.setBool(box, false), expectStored);
+        locked.reset();
+
+        QCOMPARE(contents(target), after);
+        QCOMPARE(QFile::exists(target + QStringLiteral(".unreadable")), !keptAside.isNull());
+        if (!keptAside.isNull())
+            QCOMPARE(contents(target + QStringLiteral(".unreadable")), keptAside);
+        QCOMPARE(store.integer(AppSettings::Key::lockLength), length);
+        QCOMPARE(store.object(box).isValid(), expectStored);
+        if (expectStored) {
+            QCOMPARE(failures, QStringList());
+            QCOMPARE(store.boolean(box), false);
+        } else {
+            QCOMPARE(failures.size(), 1);
+            QVERIFY2(failures.first().startsWith(box + u' ') && failures.first().contains(folder),
+                     qPrintable(failures.first()));
+        }
+        if (place == linkedElsewhere) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 07777, mode_t(0640));
+            if (root) {
+                QCOMPARE(info.st_uid, uid_t(4242));
+                QCOMPARE(info.st_gid, gid_t(4243));
+            }
+        }
+        // Nothing half-written is left behind.
+        for (const QString& where : {folder, folder + QStringLiteral("/dotfiles")}) {
+            const QStringList hidden = QDir(where).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+            QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u' ')));
+        }
+    }
+
+    // A change someone else makes while the app runs is announced, and read.
+    void changeBehindTheApp_isAnnouncedAndRead_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("edited in place, twice") << int(inPlace) << int(inPlace) << false;
+        QTest::newRow("replaced by a rename, then edited") << int(renamedOver) << int(inPlace) << false;
+        QTest::newRow("made where there was none, then replaced") << int(created) << int(renamedOver) << false;
+        QTest::newRow("a link's target replaced, then edited") << int(renamedOver) << int(inPlace) << true;
+    }
+    void changeBehindTheApp_isAnnouncedAndRead() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(bool, linked);
+        const QString folder = config_.filePath(QStringLiteral("watched%1").arg(++files_));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/dotfiles")));
+        const QString path = folder + QStringLiteral("/Tidymote.conf");
+        QString target = path;
+        if (linked) {
+            target = folder + QStringLiteral("/dotfiles/tidymote.conf");
+            QVERIFY(QFile::link(target, path));
+        }
+        if (first != created)
+            writeFile(target, "[General]\nlock.length=120\n");
+        UserDefaults store(path);
+        store.watch();
+        QSignalSpy announced(&store, &UserDefaults::changedOnDisk);
+        QCOMPARE(store.integer(AppSettings::Key::lockLength), first != created ? 120 : 0);
+
+        change(Change(first), target, "[General]\nlock.length=300\n");
+        QTRY_COMPARE(announced.count(), 1);
+        QCOMPARE(store.integer(AppSettings::Key::lockLength), 300);
+        change(Change(second), target, "[General]\nlock.length=600\n");
+        QTRY_COMPARE(announced.count(), 2);
+        QCOMPARE(store.integer(AppSettings::Key::lockLength), 600);
     }
 
     void changeByAnotherProcess_isSeenAtTheNextRead() {

@@ -3,12 +3,16 @@
 #include "PermissionModel.h"
 #include "RecordingUpdaterDialogs.h"
 #include "UpdateController.h"
+#include "Unwritable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cstdio>
 
 // The General tab's model and pickers over the real settings store (in a private config
 // folder), picked with the keyboard as a user without a mouse would.
@@ -141,6 +145,66 @@ private slots:
         QVERIFY(!view_->automaticChecksToggle()->isChecked());
         updates_->setAutomaticallyChecks(true);
         QVERIFY(view_->automaticChecksToggle()->isChecked());
+    }
+
+    // Someone else changes the file (a sync tool, say) while the tab is open.
+    void changeBehindTheApp_showsInTheOpenTab() {
+        updates_->setAutomaticallyChecks(true);
+        openView();
+        QVERIFY(view_->automaticChecksToggle()->isChecked());
+        const QString path = store().fileName();
+        const QString incoming = path + QStringLiteral(".incoming");
+        {
+            QFile file(incoming);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nlock.length=300\nlock.openMode=screen\n\n"
+                       "[Updater]\nautomaticallyChecks=false\n");
+        }
+        QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()), 0);
+        QTRY_COMPARE(view_->lockLengthPicker()->currentText(), QStringLiteral("5 minutes"));
+        QTRY_COMPARE(view_->openModePicker()->currentText(), QStringLiteral("Clean screen"));
+        QTRY_VERIFY(!view_->automaticChecksToggle()->isChecked());
+    }
+
+    // A choice the settings file cannot take: the user is told, and sees what is stored.
+    void unstorableChoice_isSaidAndTheStoredValueShown_data() {
+        QTest::addColumn<bool>("toggle");
+        QTest::newRow("a length picked") << false;
+        QTest::newRow("the update box") << true;
+    }
+    void unstorableChoice_isSaidAndTheStoredValueShown() {
+        QFETCH(bool, toggle);
+        updates_->setAutomaticallyChecks(true);
+        store().setInteger(AppSettings::Key::lockLength, 180);
+        openView();
+        QFile file(store().fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+        {
+            Unwritable locked(store().fileName());
+            if (!locked.ok())
+                QSKIP("This file system cannot make a file unwritable for this user.");
+            if (toggle)
+                QTest::keyClick(view_->automaticChecksToggle(), Qt::Key_Space);
+            else
+                QTest::keyClick(view_->lockLengthPicker(), Qt::Key_End);
+        }
+        QMessageBox* alert = view_->writeFailureAlert();
+        QVERIFY(alert != nullptr);
+        QTRY_VERIFY(alert->isVisible());
+        QCOMPARE(alert->text(), QStringLiteral("Tidymote couldn't save this setting"));
+        QVERIFY2(alert->informativeText().contains(store().fileName())
+                     && alert->informativeText().endsWith(QStringLiteral("The setting stays as it was.")),
+                 qPrintable(alert->informativeText()));
+        QCOMPARE(view_->lockLengthPicker()->currentText(), QStringLiteral("3 minutes"));
+        QVERIFY(view_->automaticChecksToggle()->isChecked());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+        QCOMPARE(updates_->automaticallyChecks(), true);
+        QCOMPARE(settings_->lockLength(), 180);
+        alert->accept();
+        QTRY_VERIFY(view_->writeFailureAlert() == nullptr);
     }
 
     void versionRow_andManualCheck() {

@@ -14,6 +14,12 @@ UserDefaults& defaults() {
                 return "settings file could not be read as settings; kept it as " + keptAs.toStdString();
             });
         };
+        QObject::connect(&store, &UserDefaults::writeFailed, &store,
+                         [](const QString& key, const QString& reason) {
+            Log::debug([&] {
+                return "setting " + key.toStdString() + " not stored: " + reason.toStdString();
+            });
+        });
         return store;
     }();
     return shared;

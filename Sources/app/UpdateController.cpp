@@ -27,6 +27,9 @@ UpdateController::UpdateController(UpdaterConfiguration configuration,
     controller_ = std::make_unique<StandardUpdaterController>(
         false, delegate, interfaceDelegate, AppSettings::defaults(), std::move(configuration),
         std::move(dialogs));
+    // The setting can change in the file while the app runs, as the user edits or syncs it.
+    connect(&AppSettings::defaults(), &UserDefaults::changedOnDisk, this,
+            [this] { emit automaticallyChecksChanged(automaticallyChecks()); });
 }
 
 // The updater calls back into this object until it is gone; it must go first.

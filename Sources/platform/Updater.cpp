@@ -35,6 +35,13 @@ Updater::Updater(UserDefaults& store, UpdaterConfiguration configuration,
         else
             scheduleNextCheck();
     });
+    // The automatic-check setting or the last check's date may be changed in the file
+    // while the app runs.
+    store_.watch();
+    connect(&store_, &UserDefaults::changedOnDisk, this, [this] {
+        if (!sessionInProgress())
+            scheduleNextCheck();
+    });
 }
 
 Updater::~Updater() {

@@ -1,11 +1,23 @@
 #include "UserDefaults.h"
 
-#include <QFile>
-#include <QStandardPaths>
+#include "IniDocument.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,30 +58,151 @@ std::optional<long long> wholeNumber(const QVariant& value) {
     }
 }
 
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The file a settings path stands for: itself, or where its chain of links ends, which
+// need not exist yet.
+QString linkTarget(const QString& path) {
+    QString current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            break;
+        current = info.symLinkTarget();
+    }
+    return current;
+}
+
+// The whole file, empty when there is none (`exists` says which); nothing when it
+// cannot be read, with the reason.
+std::optional<QByteArray> readWhole(const QString& path, bool* exists, QString* reason) {
+    *exists = false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return QByteArray();
+        *reason = QStringLiteral("Could not read %1: %2").arg(path, systemError(errno));
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            *reason = QStringLiteral("Could not read %1: %2").arg(path, systemError(errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, got);
+    }
+    ::close(fd);
+    *exists = true;
+    return bytes;
+}
+
+std::optional<QByteArray> contentsOf(const QString& path) {
+    bool exists = false;
+    QString reason;
+    std::optional<QByteArray> bytes = readWhole(path, &exists, &reason);
+    if (!exists)
+        return std::nullopt;
+    return bytes;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+// Puts `bytes` in place of `target` in one step: a new file beside it, given the old
+// one's mode and owner, then renamed over it. An existing target the user may not write
+// stays as it is.
+bool replaceFile(const QString& target, const QByteArray& bytes, QString* reason) {
+    const QByteArray native = QFile::encodeName(target);
+    struct stat old {};
+    const bool existed = ::stat(native.constData(), &old) == 0;
+    const auto failed = [reason](const QString& what, const QString& path, int error) {
+        *reason = what.arg(path, systemError(error));
+        return false;
+    };
+    if (!existed && errno != ENOENT)
+        return failed(QStringLiteral("Could not write %1: %2"), target, errno);
+    if (existed && !S_ISREG(old.st_mode))
+        return failed(QStringLiteral("Could not write %1: %2"), target, EISDIR);
+    if (existed && ::access(native.constData(), W_OK) != 0)
+        return failed(QStringLiteral("Could not write %1: %2"), target, errno);
+
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder))
+        return failed(QStringLiteral("Could not make the folder %1: %2"), folder, errno);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + u'.'
+                                      + QString::number(QRandomGenerator::global()->generate(), 36));
+        // A new file gets the mode the user's umask allows; a replacement gets the old
+        // file's, set below.
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    existed ? 0600 : 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failed(QStringLiteral("Could not write in the folder %1: %2"), folder, errno);
+    }
+    if (fd < 0)
+        return failed(QStringLiteral("Could not write in the folder %1: %2"), folder, EEXIST);
+
+    const auto abandon = [&](const QString& what, const QString& path) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return failed(what, path, error);
+    };
+    if (!writeAll(fd, bytes))
+        return abandon(QStringLiteral("Could not write in the folder %1: %2"), folder);
+    if (existed) {
+        struct stat fresh {};
+        // The owner first: changing it can clear the set-id bits of the mode.
+        if (::fstat(fd, &fresh) != 0
+            || ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)
+                && ::fchown(fd, old.st_uid, old.st_gid) != 0))
+            return abandon(QStringLiteral("Could not keep the owner of %1: %2"), target);
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return abandon(QStringLiteral("Could not keep the permissions of %1: %2"), target);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return abandon(QStringLiteral("Could not write in the folder %1: %2"), folder);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failed(QStringLiteral("Could not write in the folder %1: %2"), folder, error);
+    }
+    if (::rename(temporary.constData(), native.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failed(QStringLiteral("Could not write %1: %2"), target, error);
+    }
+    return true;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults() : UserDefaults(userFile()) {}
 
-UserDefaults::UserDefaults(const QString& path)
-    : path_(path), settings_(std::make_unique<QSettings>(path, QSettings::IniFormat)) {}
+UserDefaults::UserDefaults(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
 
-void UserDefaults::keepUnreadableFile() {
-    // Sections are parsed when first touched; listing every key parses them all, so that
-    // the status speaks for the whole file. Once set, the status stays, which is why a
-    // moved file leaves a fresh store behind.
-    settings_->allKeys();
-    if (settings_->status() != QSettings::FormatError)
-        return;
-    const QString keptAs = path_ + QStringLiteral(".unreadable");
-    // rename(2), not a copy: the user's bytes move whole, in one step, and an earlier
-    // unreadable file of the same name gives way to the newer one.
-    if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(keptAs).constData()) != 0)
-        return;
-    // A fresh store: the old one still holds the keys it made of the bytes.
-    settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-    if (onUnreadableKept)
-        onUnreadableKept(keptAs);
-}
+UserDefaults::~UserDefaults() { delete watcher_; }
 
 void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
     for (auto it = fallbacks.begin(); it != fallbacks.end(); ++it)
@@ -77,10 +210,9 @@ void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
 }
 
 QVariant UserDefaults::object(const QString& key) const {
-    // Picks up a change another process made to the file since the last read, so that
-    // nothing read here is older than the file.
-    settings_->sync();
-    const QVariant stored = settings_->value(key);
+    // Read afresh each time, so that nothing read here is older than the file. A file
+    // that cannot be read holds nothing.
+    const QVariant stored = IniDocument(contentsOf(path_).value_or(QByteArray())).value(key);
     if (stored.isValid())
         return stored;
     return fallbacks_.value(key);
@@ -111,28 +243,119 @@ bool UserDefaults::boolean(const QString& key) const {
     return wholeNumber(value).value_or(0) != 0;
 }
 
-void UserDefaults::setString(const QString& key, const QString& value) {
-    keepUnreadableFile();
-    settings_->setValue(key, value);
-    settings_->sync();
+bool UserDefaults::setString(const QString& key, const QString& value) { return write(key, QVariant(value)); }
+
+bool UserDefaults::setInteger(const QString& key, long long value) { return write(key, QVariant(value)); }
+
+bool UserDefaults::setBool(const QString& key, bool value) { return write(key, QVariant(value)); }
+
+bool UserDefaults::remove(const QString& key) { return write(key, std::nullopt); }
+
+QString UserDefaults::fileName() const { return path_; }
+
+bool UserDefaults::write(const QString& key, const std::optional<QVariant>& value) {
+    const auto failed = [this, &key](const QString& reason) {
+        emit writeFailed(key, reason);
+        return false;
+    };
+    // What is on disk now, not what was read before: someone else may have changed it.
+    const QString target = linkTarget(path_);
+    bool exists = false;
+    QString reason;
+    const std::optional<QByteArray> current = readWhole(target, &exists, &reason);
+    if (!current)
+        return failed(reason);
+    IniDocument document(*current);
+    if (exists && !document.isSettings()) {
+        const QString keptAs = target + QStringLiteral(".unreadable");
+        // rename(2), not a copy: the user's bytes move whole, in one step, and an earlier
+        // unreadable file of the same name gives way to the newer one.
+        if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(keptAs).constData()) != 0)
+            return failed(QStringLiteral("Could not move %1 aside: %2").arg(target, systemError(errno)));
+        exists = false;
+        known_ = std::nullopt;
+        document = IniDocument();
+        if (onUnreadableKept)
+            onUnreadableKept(keptAs);
+    }
+    if (value)
+        document.setValue(key, *value);
+    else
+        document.remove(key);
+    if (exists ? document.bytes() == *current : !value)
+        return true;
+    if (!replaceFile(target, document.bytes(), &reason))
+        return failed(reason);
+    known_ = document.bytes();
+    if (watcher_)
+        watchPaths();
+    return true;
 }
 
-void UserDefaults::setInteger(const QString& key, long long value) {
-    keepUnreadableFile();
-    settings_->setValue(key, value);
-    settings_->sync();
+void UserDefaults::watch() {
+    if (watcher_ || QCoreApplication::instance() == nullptr)
+        return;
+    // Owned by the application object: a store kept in a static outlives it, and the
+    // watcher must not.
+    watcher_ = new QFileSystemWatcher(QCoreApplication::instance());
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &UserDefaults::noticeChange);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::noticeChange);
+    known_ = contentsOf(path_);
+    watchPaths();
 }
 
-void UserDefaults::setBool(const QString& key, bool value) {
-    keepUnreadableFile();
-    settings_->setValue(key, value);
-    settings_->sync();
+void UserDefaults::noticeChange() {
+    if (checkPending_)
+        return;
+    checkPending_ = true;
+    // A save comes as several events (a new file, a rename, the old one gone): one look
+    // after them is enough.
+    QTimer::singleShot(0, this, [this] {
+        checkPending_ = false;
+        if (!watcher_)
+            return;
+        watchPaths();
+        std::optional<QByteArray> now = contentsOf(path_);
+        if (now == known_)
+            return;
+        known_ = std::move(now);
+        emit changedOnDisk();
+    });
 }
 
-void UserDefaults::remove(const QString& key) {
-    keepUnreadableFile();
-    settings_->remove(key);
-    settings_->sync();
-}
+void UserDefaults::watchPaths() {
+    // The folders see the file replaced by a rename or made anew; the file itself sees it
+    // changed in place. A link's folder and its target's both count.
+    const QString target = linkTarget(path_);
+    QStringList folders;
+    for (const QString& file : {path_, target}) {
+        QString folder = QFileInfo(file).absolutePath();
+        while (!QFileInfo(folder).isDir() && folder != QDir::rootPath())
+            folder = QFileInfo(folder).absolutePath();
+        folders.append(folder);
+    }
+    folders.removeDuplicates();
+    const QStringList stale = watcher_->directories();
+    for (const QString& folder : stale) {
+        if (!folders.contains(folder))
+            watcher_->removePath(folder);
+    }
+    for (const QString& folder : folders) {
+        if (!watcher_->directories().contains(folder))
+            watcher_->addPath(folder);
+    }
 
-QString UserDefaults::fileName() const { return settings_->fileName(); }
+    // A watch follows the file it was given, not the name: a file renamed into place is
+    // another file, watched anew.
+    struct stat now {};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &now) == 0;
+    const QString identity = exists ? QStringLiteral("%1:%2").arg(now.st_dev).arg(now.st_ino) : QString();
+    const QStringList watchedFiles = watcher_->files();
+    if (identity == watchedIdentity_ && watchedFiles.contains(target))
+        return;
+    if (!watchedFiles.isEmpty())
+        watcher_->removePaths(watchedFiles);
+    watchedIdentity_ = identity;
+    if (exists)
+        watcher_->addPath(target);
+}

@@ -1,5 +1,6 @@
 #include "GeneralSettings.h"
 
+#include "AlertBox.h"
 #include "AppSettings.h"
 #include "Appearance.h"
 #include "PermissionModel.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +18,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+GeneralSettingsModel::GeneralSettingsModel(QObject* parent) : QObject(parent) {
+    UserDefaults& store = AppSettings::defaults();
+    store.watch();
+    connect(&store, &UserDefaults::changedOnDisk, this, &GeneralSettingsModel::changed);
+}
 
 LockMode GeneralSettingsModel::openMode() const { return AppSettings::openMode(); }
 
@@ -153,11 +161,11 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     // store normalised on read is replaced only by a pick.
     connect(openMode_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < int(LockMode::allCases().size()))
-            openModeBinding_.set(LockMode::allCases()[size_t(index)]);
+            store([this, index] { openModeBinding_.set(LockMode::allCases()[size_t(index)]); });
     });
     connect(lockLength_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
-            lockLengthBinding_.set(lockLength_->itemData(index).toInt());
+            store([this, index] { lockLengthBinding_.set(lockLength_->itemData(index).toInt()); });
     });
 
     auto* access = new FormSection(this);
@@ -187,7 +195,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     auto* about = new FormSection(this);
     automaticChecks_ = new QCheckBox(QStringLiteral("Check for updates automatically"), about);
     connect(automaticChecks_, &QCheckBox::clicked, this,
-            [this](bool on) { automaticChecksBinding_.set(on); });
+            [this](bool on) { store([this, on] { automaticChecksBinding_.set(on); }); });
     about->addRow(automaticChecks_, nullptr);
 
     version_ = new QLabel(QStringLiteral("Version ") + versionString(), about);
@@ -216,6 +224,35 @@ void GeneralSettingsView::showEvent(QShowEvent* event) {
     render();
     QWidget::showEvent(event);
 }
+
+void GeneralSettingsView::store(const std::function<void()>& write) {
+    QString failure;
+    const QMetaObject::Connection watch = connect(
+        &AppSettings::defaults(), &UserDefaults::writeFailed, this,
+        [&failure](const QString&, const QString& reason) { failure = reason; });
+    write();
+    disconnect(watch);
+    if (failure.isEmpty())
+        return;
+    render();
+    showWriteFailure(failure);
+}
+
+void GeneralSettingsView::showWriteFailure(const QString& reason) {
+    if (writeFailure_ == nullptr) {
+        writeFailure_ = new AlertBox(this);
+        writeFailure_->setAttribute(Qt::WA_DeleteOnClose);
+        writeFailure_->setWindowModality(Qt::WindowModal);
+        writeFailure_->setWindowTitle(QCoreApplication::applicationName());
+        writeFailure_->setIcon(QMessageBox::Warning);
+        writeFailure_->setStandardButtons(QMessageBox::Ok);
+    }
+    writeFailure_->setMessage(tr("Tidymote couldn't save this setting"),
+                              tr("%1. The setting stays as it was.").arg(reason));
+    writeFailure_->open();
+}
+
+QMessageBox* GeneralSettingsView::writeFailureAlert() const { return writeFailure_; }
 
 void GeneralSettingsView::render() {
     const auto modes = LockMode::allCases();

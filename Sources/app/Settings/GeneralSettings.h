@@ -3,27 +3,31 @@
 #include "LockSession.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class AlertBox;
 class PermissionModel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class SettingLabel;
 class UpdateController;
 
 // The General tab's two lock settings, held nowhere but in the settings store: each read
-// goes to AppSettings, each write to the user defaults. `changed` follows every write.
-// Writes are not checked: the pickers offer only valid values.
+// goes to AppSettings, each write to the user defaults. `changed` follows every write, and
+// every change someone else makes to the file. Values are not checked: the pickers offer
+// only valid ones.
 class GeneralSettingsModel : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit GeneralSettingsModel(QObject* parent = nullptr);
 
     LockMode openMode() const;
     void setOpenMode(LockMode mode);
@@ -62,7 +66,8 @@ QString versionString();
 // The General tab: the opening lock and the lock length; whether input can be blocked,
 // with the way to find out more; automatic update checks, the version and a manual
 // check. 460 wide and exactly as tall as its rows. Re-renders whenever any of its three
-// models announces a change, and each time it is shown.
+// models announces a change, and each time it is shown. A choice the settings file could
+// not take is said so in an alert over the window, and the control shows what is stored.
 class GeneralSettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -83,12 +88,17 @@ public:
     QCheckBox* automaticChecksToggle() const { return automaticChecks_; }
     QLabel* versionLabel() const { return version_; }
     QPushButton* checkForUpdatesButton() const { return checkForUpdates_; }
+    // While open: why the user's last choice could not be stored.
+    QMessageBox* writeFailureAlert() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void render();
+    // Runs a write the user asked for, and tells them when it did not happen.
+    void store(const std::function<void()>& write);
+    void showWriteFailure(const QString& reason);
 
     PermissionModel& permission_;
     Binding<LockMode> openModeBinding_;
@@ -107,4 +117,5 @@ private:
     QCheckBox* automaticChecks_;
     QLabel* version_;
     QPushButton* checkForUpdates_;
+    QPointer<AlertBox> writeFailure_;
 };
