@@ -28,11 +28,13 @@ public:
         return env;
     }
 
-    void start(const QStringList& arguments, QProcessEnvironment env = {}) {
+    // `program`: the command by default, or the app it starts (tidymote-app).
+    void start(const QStringList& arguments, QProcessEnvironment env = {},
+               const QString& program = QStringLiteral(TIDYMOTE_BINARY)) {
         if (env.isEmpty())
             env = environment();
         process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(TIDYMOTE_BINARY), arguments);
+        process_.start(program, arguments);
         QVERIFY2(process_.waitForStarted(10'000), "tidymote did not start");
     }
 

@@ -6,6 +6,8 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -67,6 +69,29 @@ private:
     QTemporaryDir dir_;
     QProcess daemon_;
     QString address_;
+};
+
+// A bus that takes every connection and never says a word: a bus daemon that is stopped,
+// or busy or restarting during an upgrade, looks so to its clients. It accepts while the
+// test's event loop runs; a client that connects meanwhile waits in the queue all the same.
+class SilentBus {
+public:
+    bool listen() {
+        QObject::connect(&server_, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket* client = server_.nextPendingConnection()) {
+                ++connections_;
+                client->setParent(&server_);
+            }
+        });
+        return server_.listen(dir_.filePath(QStringLiteral("bus")));
+    }
+    QString address() const { return QStringLiteral("unix:path=") + server_.fullServerName(); }
+    int connections() const { return connections_; }
+
+private:
+    QTemporaryDir dir_;
+    QLocalServer server_;
+    int connections_ = 0;
 };
 
 // A desktop service as test code: it owns its name on `bus`, answers every call to its
