@@ -2,10 +2,15 @@
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // The real tidymote binary, run by an end-to-end test inside the private X session, with
 // its own settings folder and the debug log on. What it writes to standard error is kept,
@@ -157,3 +162,25 @@ inline void xdotool(const QStringList& arguments) {
 }
 
 } // namespace X
+
+namespace Sway {
+
+// How many windows of process `pid` sway's tree holds, tiled or floating; -1 when sway
+// cannot say.
+inline int windows(qint64 pid) {
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!swaymsg.waitForFinished(15'000) || swaymsg.exitCode() != 0)
+        return -1;
+    const std::function<int(const QJsonObject&)> count = [&](const QJsonObject& node) {
+        int windows = node.value(QStringLiteral("pid")).toInteger() == pid ? 1 : 0;
+        for (const char* children : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+                windows += count(child.toObject());
+        }
+        return windows;
+    };
+    return count(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
+}
+
+} // namespace Sway

@@ -36,7 +36,7 @@ public:
 
     // What a second process asks of the running one: to open `urls`, or with none, to
     // reopen (which starts the opening lock) where `reopen`, and nothing at all otherwise
-    // (the app started with --no-lock, as at log-in, while it already runs).
+    // (the app started with an option, such as --no-lock at log-in, while it already runs).
     struct Request {
         QStringList urls;
         bool reopen = true;
