@@ -101,7 +101,7 @@ private:
 // handle below its own path; the screen saver's a cookie.
 class StandIn : public QDBusVirtualObject {
 public:
-    enum class Answer { grant, refuse, late };
+    enum class Answer { grant, refuse, late, never };
     static constexpr int lateMs = 1500;
 
     struct Call {
@@ -149,6 +149,10 @@ public:
         calls_.append({message.path(), message.member(), message.arguments()});
         if (message.member() != QLatin1String("Inhibit")) {
             connection.send(message.createReply());
+            return true;
+        }
+        if (answer_ == Answer::never) {
+            message.setDelayedReply(true);
             return true;
         }
         if (answer_ == Answer::refuse) {

@@ -143,8 +143,24 @@ private:
         BusWire bus;
         bus.cancelWhenReadable(cancel_);
         const long long start = BusWire::nowMs();
-        if (!bus.connectToSystemBus(answerTimeoutMs, true))
-            return QStringLiteral("no system bus: ") + QString::fromUtf8(bus.failureText());
+        const auto left = [start] {
+            const long long rest = start + answerTimeoutMs - BusWire::nowMs();
+            return int(rest > 0 ? rest : 0);
+        };
+        const auto failed = [&bus](const char* who) {
+            if (bus.failure() == BusWire::Failure::silent)
+                return QStringLiteral("%1 did not answer within %2 seconds")
+                    .arg(QLatin1String(who))
+                    .arg(answerTimeoutMs / 1000);
+            return QStringLiteral("%1 failed: %2").arg(QLatin1String(who), QString::fromUtf8(bus.failureText()));
+        };
+        if (!bus.connectToSystemBus(answerTimeoutMs, true)) {
+            if (bus.failure() == BusWire::Failure::unreachable || bus.failure() == BusWire::Failure::unsupported)
+                return QStringLiteral("no system bus: ") + QString::fromUtf8(bus.failureText());
+            return failed("the system bus");
+        }
+        if (!bus.hello(left()))
+            return failed("the system bus");
         BusWire::Call call("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                            "Inhibit", "ssss");
         call.appendString(SessionInhibitor::keys.data());
@@ -152,12 +168,8 @@ private:
         call.appendString(SessionInhibitor::why.data());
         call.appendString("block");
         BusWire::Reply reply;
-        const long long left = start + answerTimeoutMs - BusWire::nowMs();
-        if (!bus.call(call, int(left > 0 ? left : 0), reply)) {
-            if (bus.failure() == BusWire::Failure::silent)
-                return QStringLiteral("the system bus did not answer within %1 seconds").arg(answerTimeoutMs / 1000);
-            return QStringLiteral("the system bus failed: ") + QString::fromUtf8(bus.failureText());
-        }
+        if (!bus.call(call, left(), reply))
+            return failed("the login manager");
         if (!reply.ok)
             return QString::fromUtf8(reply.errorName);
         fd = reply.takeFileDescriptor();
