@@ -63,6 +63,7 @@ public:
     }
 
     QString address() const { return address_; }
+    qint64 pid() const { return daemon_.processId(); }
     QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
 
 private:

@@ -618,6 +618,30 @@ private slots:
         QCOMPARE(app.process().exitCode(), 0);
     }
 
+    // A session bus that stops answering while the app runs (its daemon stopped): quitting
+    // still takes no longer than a moment.
+    void sessionBusStopped_quitsAtOnce() {
+        PrivateBus sessionBus;
+        QVERIFY(sessionBus.start());
+        AppProcess app;
+        store(app, true);
+        QProcessEnvironment env = app.environment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus.address());
+        app.start({"tidymote://lock/keyboard"}, env);
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+        QVERIFY(!trayIcon(app).isEmpty());
+        ::kill(static_cast<pid_t>(sessionBus.pid()), SIGSTOP);
+        QElapsedTimer quitting;
+        quitting.start();
+        ::kill(static_cast<pid_t>(app.pid()), SIGTERM);
+        const bool exited = app.waitForExit(30'000);
+        ::kill(static_cast<pid_t>(sessionBus.pid()), SIGCONT);
+        QVERIFY(exited);
+        QVERIFY2(quitting.elapsed() < 1'000, qPrintable(QString::number(quitting.elapsed())));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+    }
+
     void noDisplay_saysSoAndExits1() {
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
