@@ -114,8 +114,9 @@ int main(int argc, char* argv[]) {
 
     // A second process only hands its request to the running one: it does that before it
     // connects to a display or builds the GUI, and it needs no display at all.
-    // Started with --no-lock (as at log-in) while the app runs, nothing is asked of it.
-    const SingleInstance::Request request{line.urls(), !line.noLock()};
+    // Started with an option (--no-lock as at log-in, -session as a session manager does,
+    // Qt's own) while the app runs, nothing is asked of it.
+    const SingleInstance::Request request{line.urls(), line.reopens()};
     const bool withBus = sessionBusUsable();
     if (withBus) {
         QCoreApplication early(argc, argv);
