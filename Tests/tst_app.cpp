@@ -526,20 +526,26 @@ private slots:
 
     // Without a session bus it can use, the app says so once and runs alone, the tray and
     // its locks working; a bus that takes the connection and never answers is given up
-    // after 5 seconds, by the command (which tells the app) and by the app run directly.
+    // after 5 seconds, by the command (which then tells the app, so that it does not wait
+    // again) and by the app run directly.
     void noSessionBus_runsAloneAndSaysSoOnce_data() {
         QTest::addColumn<bool>("silent");
         QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QByteArray>("said");
-        QTest::newRow("no bus at all") << false << TIDYMOTE_BINARY << QByteArray("no D-Bus session bus");
+        QTest::newRow("no bus at all") << false << TIDYMOTE_BINARY << QStringList{"--no-lock"}
+                                       << QByteArray("no D-Bus session bus");
+        // Without an option, the command asks the bus itself.
         QTest::newRow("a silent bus, through the command")
-            << true << TIDYMOTE_BINARY << QByteArray("did not answer within 5 seconds");
+            << true << TIDYMOTE_BINARY << QStringList{"tidymote://lock/keyboard"}
+            << QByteArray("did not answer within 5 seconds");
         QTest::newRow("a silent bus, the app itself")
-            << true << TIDYMOTE_APP_BINARY << QByteArray("did not answer within 5 seconds");
+            << true << TIDYMOTE_APP_BINARY << QStringList{"--no-lock"} << QByteArray("did not answer within 5 seconds");
     }
     void noSessionBus_runsAloneAndSaysSoOnce() {
         QFETCH(bool, silent);
         QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
         QFETCH(QByteArray, said);
         SilentBus silentBus;
         QVERIFY(silentBus.listen());
@@ -549,7 +555,7 @@ private slots:
         env.insert("DBUS_SESSION_BUS_ADDRESS", silent ? silentBus.address() : "unix:path=/nonexistent/bus");
         QElapsedTimer started;
         started.start();
-        app.start({"--no-lock"}, env, program);
+        app.start(arguments, env, program);
         QVERIFY(app.waitForLog(said));
         // The bus's 5 seconds once, and the time to start the app, under load.
         QVERIFY2(started.elapsed() < 8'000, qPrintable(QString::number(started.elapsed())));
@@ -558,8 +564,10 @@ private slots:
         QVERIFY(!trayIcon(app).isEmpty());
         QCOMPARE(app.process().state(), QProcess::Running);
         QVERIFY2(app.count("tidymote: ") == 1, app.log().constData());
-        QVERIFY(openStatusMenu(app));
-        X::xdotool({"key", "Down", "Return"}); // "Lock keyboard"
+        if (arguments.contains("--no-lock")) {
+            QVERIFY(openStatusMenu(app));
+            X::xdotool({"key", "Down", "Return"}); // "Lock keyboard"
+        }
         QVERIFY(app.waitForLog("blocking input: keyboard"));
         app.stop();
 
