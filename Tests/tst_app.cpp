@@ -616,6 +616,7 @@ private slots:
         QVERIFY(showsWindow(app, "General|Settings"));
         QCOMPARE(app.count("no inhibitor for the power keys"), 1);
 
+        // Quit as the menu's item does (the settings window has the keys now).
         QElapsedTimer quitting;
         quitting.start();
         ::kill(static_cast<pid_t>(app.pid()), SIGTERM);
