@@ -627,18 +627,22 @@ private slots:
         QCOMPARE(app.process().exitCode(), 0);
     }
 
-    // A session bus that stops answering while the app runs (its daemon stopped): quitting
-    // still takes no longer than a moment.
-    void sessionBusStopped_quitsAtOnce() {
+    // Buses that stop answering while the app runs: its session bus's daemon stopped during
+    // a lock, whose inhibitor for the power keys still waits on a silent system bus.
+    // Quitting takes no longer than a moment all the same.
+    void busesSilent_quitDuringALockIsQuick() {
         PrivateBus sessionBus;
         QVERIFY(sessionBus.start());
+        SilentBus systemBus;
+        QVERIFY(systemBus.listen());
         AppProcess app;
         store(app, true);
         QProcessEnvironment env = app.environment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus.address());
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());
         app.start({"tidymote://lock/keyboard"}, env);
         QVERIFY(app.waitForLog("blocking input: keyboard"));
-        QVERIFY(!trayIcon(app).isEmpty());
+        QVERIFY(AppProcess::waitFor([&] { return systemBus.connections() >= 1; }, 5'000));
         ::kill(static_cast<pid_t>(sessionBus.pid()), SIGSTOP);
         QElapsedTimer quitting;
         quitting.start();
@@ -649,6 +653,8 @@ private slots:
         QVERIFY2(quitting.elapsed() < 1'000, qPrintable(QString::number(quitting.elapsed())));
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.process().exitCode(), 0);
+        // It quit before the system bus's 2 seconds were out.
+        QCOMPARE(app.count("no inhibitor for the power keys"), 0);
     }
 
     void noDisplay_saysSoAndExits1() {
