@@ -2,10 +2,15 @@
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // The real tidymote binary, run by an end-to-end test inside the private X session, with
 // its own settings folder and the debug log on. What it writes to standard error is kept,
@@ -28,11 +33,13 @@ public:
         return env;
     }
 
-    void start(const QStringList& arguments, QProcessEnvironment env = {}) {
+    // `program`: the command by default, or the app it starts (tidymote-app).
+    void start(const QStringList& arguments, QProcessEnvironment env = {},
+               const QString& program = QStringLiteral(TIDYMOTE_BINARY)) {
         if (env.isEmpty())
             env = environment();
         process_.setProcessEnvironment(env);
-        process_.start(QStringLiteral(TIDYMOTE_BINARY), arguments);
+        process_.start(program, arguments);
         QVERIFY2(process_.waitForStarted(10'000), "tidymote did not start");
     }
 
@@ -155,3 +162,25 @@ inline void xdotool(const QStringList& arguments) {
 }
 
 } // namespace X
+
+namespace Sway {
+
+// How many windows of process `pid` sway's tree holds, tiled or floating; -1 when sway
+// cannot say.
+inline int windows(qint64 pid) {
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!swaymsg.waitForFinished(15'000) || swaymsg.exitCode() != 0)
+        return -1;
+    const std::function<int(const QJsonObject&)> count = [&](const QJsonObject& node) {
+        int windows = node.value(QStringLiteral("pid")).toInteger() == pid ? 1 : 0;
+        for (const char* children : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+                windows += count(child.toObject());
+        }
+        return windows;
+    };
+    return count(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
+}
+
+} // namespace Sway

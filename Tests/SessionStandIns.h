@@ -6,6 +6,8 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,12 +63,36 @@ public:
     }
 
     QString address() const { return address_; }
+    qint64 pid() const { return daemon_.processId(); }
     QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
 
 private:
     QTemporaryDir dir_;
     QProcess daemon_;
     QString address_;
+};
+
+// A bus that takes every connection and never says a word: a bus daemon that is stopped,
+// or busy or restarting during an upgrade, looks so to its clients. It accepts while the
+// test's event loop runs; a client that connects meanwhile waits in the queue all the same.
+class SilentBus {
+public:
+    bool listen() {
+        QObject::connect(&server_, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket* client = server_.nextPendingConnection()) {
+                ++connections_;
+                client->setParent(&server_);
+            }
+        });
+        return server_.listen(dir_.filePath(QStringLiteral("bus")));
+    }
+    QString address() const { return QStringLiteral("unix:path=") + server_.fullServerName(); }
+    int connections() const { return connections_; }
+
+private:
+    QTemporaryDir dir_;
+    QLocalServer server_;
+    int connections_ = 0;
 };
 
 // A desktop service as test code: it owns its name on `bus`, answers every call to its
@@ -76,7 +102,7 @@ private:
 // handle below its own path; the screen saver's a cookie.
 class StandIn : public QDBusVirtualObject {
 public:
-    enum class Answer { grant, refuse, late };
+    enum class Answer { grant, refuse, late, never };
     static constexpr int lateMs = 1500;
 
     struct Call {
@@ -124,6 +150,10 @@ public:
         calls_.append({message.path(), message.member(), message.arguments()});
         if (message.member() != QLatin1String("Inhibit")) {
             connection.send(message.createReply());
+            return true;
+        }
+        if (answer_ == Answer::never) {
+            message.setDelayedReply(true);
             return true;
         }
         if (answer_ == Answer::refuse) {

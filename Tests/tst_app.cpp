@@ -1,4 +1,5 @@
 #include "AppProcess.h"
+#include "SessionStandIns.h"
 #include "Symbols.h"
 #include "UserDefaults.h"
 #include "WindowSystem.h"
@@ -523,16 +524,137 @@ private slots:
         QVERIFY2(errors.contains("did not answer"), errors.constData());
     }
 
+    // Without a session bus it can use, the app says so once and runs alone, the tray and
+    // its locks working; a bus that takes the connection and never answers is given up
+    // after 5 seconds, by the command (which then tells the app, so that it does not wait
+    // again) and by the app run directly.
+    void noSessionBus_runsAloneAndSaysSoOnce_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("no bus at all") << false << TIDYMOTE_BINARY << QStringList{"--no-lock"}
+                                       << QByteArray("no D-Bus session bus");
+        // Without an option, the command asks the bus itself.
+        QTest::newRow("a silent bus, through the command")
+            << true << TIDYMOTE_BINARY << QStringList{"tidymote://lock/keyboard"}
+            << QByteArray("did not answer within 5 seconds");
+        QTest::newRow("a silent bus, the app itself")
+            << true << TIDYMOTE_APP_BINARY << QStringList{"--no-lock"} << QByteArray("did not answer within 5 seconds");
+    }
     void noSessionBus_runsAloneAndSaysSoOnce() {
+        QFETCH(bool, silent);
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, said);
+        SilentBus silentBus;
+        QVERIFY(silentBus.listen());
         AppProcess app;
         store(app, true);
         QProcessEnvironment env = app.environment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
-        app.start({"--no-lock"}, env);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", silent ? silentBus.address() : "unix:path=/nonexistent/bus");
+        QElapsedTimer started;
+        started.start();
+        app.start(arguments, env, program);
+        QVERIFY(app.waitForLog(said));
+        // The bus's 5 seconds once, and the time to start the app, under load.
+        QVERIFY2(started.elapsed() < 8'000, qPrintable(QString::number(started.elapsed())));
+        if (silent)
+            QVERIFY(silentBus.connections() >= 1);
         QVERIFY(!trayIcon(app).isEmpty());
         QCOMPARE(app.process().state(), QProcess::Running);
-        QVERIFY(app.waitForLog("session bus"));
         QVERIFY2(app.count("tidymote: ") == 1, app.log().constData());
+        if (arguments.contains("--no-lock")) {
+            QVERIFY(openStatusMenu(app));
+            X::xdotool({"key", "Down", "Return"}); // "Lock keyboard"
+        }
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+        app.stop();
+
+        // Nothing of it stays: with the session's bus there, a link locks as ever.
+        AppProcess later;
+        store(later, true);
+        later.start({"tidymote://lock/keyboard"});
+        QVERIFY(later.waitForLog("blocking input: keyboard"));
+        QCOMPARE(later.count("session bus"), 0);
+    }
+
+    // A system bus that takes connections and never answers (one busy or restarting
+    // during an upgrade) costs the lock the login manager's inhibitor and nothing else:
+    // the lock starts and ends, links are answered at once during it and after, the
+    // guardian never finds the app hung, and quitting is quick.
+    void silentSystemBus_costsOnlyThePowerKeyInhibitor() {
+        SilentBus systemBus;
+        QVERIFY(systemBus.listen());
+        AppProcess app;
+        store(app, true);
+        QProcessEnvironment env = app.environment();
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());
+        app.start({"--no-lock"}, env);
+        const QString icon = trayIcon(app);
+        QVERIFY(!icon.isEmpty());
+        const auto answeredAtOnce = [&app](const QString& url) {
+            QElapsedTimer answered;
+            answered.start();
+            const int status = app.runSecond({url});
+            return status == 0 && answered.elapsed() < 1'000;
+        };
+
+        QVERIFY(answeredAtOnce("tidymote://lock/keyboard"));
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+        QVERIFY(AppProcess::waitFor([&] { return systemBus.connections() >= 1; }, 5'000));
+        // While the inhibitor is asked for, and after it is given up (2 seconds).
+        for (int link = 0; link < 3; ++link) {
+            QVERIFY2(answeredAtOnce("tidymote://lock/keyboard"), qPrintable(QString::number(link)));
+            QTest::qWait(1'000);
+        }
+        QVERIFY(app.waitForLog("no inhibitor for the power keys: the system bus did not answer"));
+        QVERIFY(app.waitForLog("url command", 4));
+        clickAt(X::geometry(icon).center());
+        QVERIFY(app.waitForLog("lock finished: unlocked"));
+        QVERIFY(answeredAtOnce("tidymote://settings"));
+        QVERIFY(showsWindow(app, "General|Settings"));
+        QCOMPARE(app.count("no inhibitor for the power keys"), 1);
+
+        // Quit as the menu's item does (the settings window has the keys now).
+        QElapsedTimer quitting;
+        quitting.start();
+        ::kill(static_cast<pid_t>(app.pid()), SIGTERM);
+        QVERIFY(app.waitForExit(10'000));
+        QVERIFY2(quitting.elapsed() < 1'000, qPrintable(QString::number(quitting.elapsed())));
+        // Neither killed by its guardian nor by anyone else.
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+    }
+
+    // Buses that stop answering while the app runs: its session bus's daemon stopped during
+    // a lock, whose inhibitor for the power keys still waits on a silent system bus.
+    // Quitting takes no longer than a moment all the same.
+    void busesSilent_quitDuringALockIsQuick() {
+        PrivateBus sessionBus;
+        QVERIFY(sessionBus.start());
+        SilentBus systemBus;
+        QVERIFY(systemBus.listen());
+        AppProcess app;
+        store(app, true);
+        QProcessEnvironment env = app.environment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus.address());
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address());
+        app.start({"tidymote://lock/keyboard"}, env);
+        QVERIFY(app.waitForLog("blocking input: keyboard"));
+        QVERIFY(AppProcess::waitFor([&] { return systemBus.connections() >= 1; }, 5'000));
+        ::kill(static_cast<pid_t>(sessionBus.pid()), SIGSTOP);
+        QElapsedTimer quitting;
+        quitting.start();
+        ::kill(static_cast<pid_t>(app.pid()), SIGTERM);
+        const bool exited = app.waitForExit(30'000);
+        ::kill(static_cast<pid_t>(sessionBus.pid()), SIGCONT);
+        QVERIFY(exited);
+        QVERIFY2(quitting.elapsed() < 1'000, qPrintable(QString::number(quitting.elapsed())));
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.process().exitCode(), 0);
+        // It quit before the system bus's 2 seconds were out.
+        QCOMPARE(app.count("no inhibitor for the power keys"), 0);
     }
 
     void noDisplay_saysSoAndExits1() {

@@ -100,34 +100,39 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("noLock");
         QTest::addColumn<QStringList>("urls");
+        // Whether a running instance is asked to reopen (and lock).
+        QTest::addColumn<bool>("reopens");
 
-        QTest::newRow("nothing") << QStringList{} << false << QStringList{};
+        QTest::newRow("nothing") << QStringList{} << false << QStringList{} << true;
         QTest::newRow("as the desktop file runs it")
             << QStringList{"tidymote://lock/screen"} << false
-            << QStringList{"tidymote://lock/screen"};
-        QTest::newRow("as autostart runs it") << QStringList{"--no-lock"} << true << QStringList{};
+            << QStringList{"tidymote://lock/screen"} << false;
+        QTest::newRow("as autostart runs it") << QStringList{"--no-lock"} << true << QStringList{} << false;
         QTest::newRow("both, any order") << QStringList{"tidymote://settings", "--no-lock"} << true
-                                         << QStringList{"tidymote://settings"};
+                                         << QStringList{"tidymote://settings"} << false;
         QTest::newRow("after --, a dash is part of an argument")
-            << QStringList{"--", "-x"} << false << QStringList{"-x"};
+            << QStringList{"--", "-x"} << false << QStringList{"-x"} << false;
         // Left to QApplication, which reads them from the same arguments.
         QTest::newRow("Qt's options, with their values")
             << QStringList{"-style", "Fusion", "tidymote://settings", "-stylesheet=a.qss", "-reverse"} << false
-            << QStringList{"tidymote://settings"};
+            << QStringList{"tidymote://settings"} << false;
+        QTest::newRow("Qt's options alone") << QStringList{"-style", "Fusion"} << false << QStringList{} << false;
         // A session manager restores the app so: no lock starts, none is asked of a running one.
         QTest::newRow("restored by the session manager")
-            << QStringList{"-session", "10d3f1a6c2000172"} << true << QStringList{};
+            << QStringList{"-session", "10d3f1a6c2000172"} << true << QStringList{} << false;
     }
 
     void accepted_givesUrlsAndNoLock() {
         QFETCH(QStringList, arguments);
         QFETCH(bool, noLock);
         QFETCH(QStringList, urls);
+        QFETCH(bool, reopens);
 
         const CommandLine line(QStringList{"tidymote"} + arguments);
         QCOMPARE(line.action(), CommandLine::Action::run);
         QCOMPARE(line.noLock(), noLock);
         QCOMPARE(line.urls(), urls);
+        QCOMPARE(line.reopens(), reopens);
     }
 
     // The manual page must keep up with the options the program accepts.

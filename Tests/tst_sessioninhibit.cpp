@@ -27,8 +27,10 @@ class TestSessionInhibit : public QObject {
     std::optional<QDBusConnection> system_;
     std::optional<QDBusConnection> session_;
 
-    // "grant", "refuse", "late", or "absent" (no stand-in at all).
+    // "grant", "refuse", "late", "never", or "absent" (no stand-in at all).
     static std::optional<StandIn::Answer> answer(const QString& kind) {
+        if (kind == QLatin1String("never"))
+            return StandIn::Answer::never;
         if (kind == QLatin1String("grant"))
             return StandIn::Answer::grant;
         if (kind == QLatin1String("refuse"))
@@ -166,6 +168,7 @@ private slots:
         QTest::newRow("portal answers") << "grant" << "grant" << "portal";
         QTest::newRow("no portal") << "absent" << "grant" << "screen saver";
         QTest::newRow("portal refuses") << "refuse" << "grant" << "screen saver";
+        QTest::newRow("portal never answers") << "never" << "grant" << "screen saver";
         QTest::newRow("neither") << "absent" << "absent" << "";
         QTest::newRow("both refuse") << "refuse" << "refuse" << "";
     }
@@ -221,6 +224,7 @@ private slots:
         QTest::newRow("no system bus") << "absent" << "unix:path=/nonexistent/system_bus_socket";
         QTest::newRow("no login manager") << "absent" << "";
         QTest::newRow("login manager refuses") << "refuse" << "";
+        QTest::newRow("login manager never answers") << "never" << "";
     }
     void noPowerKeyInhibitor_lockRunsAndSaysWhy() {
         QFETCH(QString, loginAnswer);
@@ -261,6 +265,15 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(login->answered(), 1, deadline);
         QTRY_COMPARE_WITH_TIMEOUT(desktop->answered(), 1, deadline);
         QVERIFY(!login->released());
+        // The app has taken the portal's answer by the time it answers a call that came
+        // after it (one that asks nothing of it).
+        const QDBusMessage after = session_->call(
+            QDBusMessage::createMethodCall(QStringLiteral("io.tidymote.Tidymote"), QStringLiteral("/io/tidymote/Tidymote"),
+                                           QStringLiteral("org.freedesktop.Application"),
+                                           QStringLiteral("ActivateAction"))
+                << QString() << QVariantList() << QVariantMap(),
+            QDBus::Block, deadline);
+        QCOMPARE(after.type(), QDBusMessage::ReplyMessage);
 
         ::kill(pid_t(app.pid()), signal);
         QVERIFY(app.waitForExit());

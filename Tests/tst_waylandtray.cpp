@@ -263,23 +263,6 @@ class TestWaylandTray : public QObject {
         return where;
     }
 
-    // How many windows of process `pid` sway's tree holds, tiled or floating.
-    static int windowsOf(qint64 pid) {
-        QProcess swaymsg;
-        swaymsg.start(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
-        if (!swaymsg.waitForFinished(WaylandInput::deadline) || swaymsg.exitCode() != 0)
-            return -1;
-        const std::function<int(const QJsonObject&)> count = [&](const QJsonObject& node) {
-            int windows = node.value(QStringLiteral("pid")).toInteger() == pid ? 1 : 0;
-            for (const char* children : {"nodes", "floating_nodes"}) {
-                for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
-                    windows += count(child.toObject());
-            }
-            return windows;
-        };
-        return count(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
-    }
-
     // Whether `area` looks the same in both screenshots.
     static bool same(const QImage& before, const QImage& after, const QRect& area) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -445,7 +428,7 @@ private slots:
                                                            .arg(menu.width()).arg(menu.height())));
         QVERIFY(menu.adjusted(-4, -4, 4, 4).contains(clickedAt));
         QVERIFY(!menu.contains(leftOutput.center()));
-        QCOMPARE(windowsOf(app.pid()), 0);
+        QCOMPARE(Sway::windows(app.pid()), 0);
 
         // Its first item, "Lock keyboard", locks the keyboard.
         QVERIFY(WaylandInput::click(QPoint(menu.center().x(), menu.top() + 12)));

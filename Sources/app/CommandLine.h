@@ -21,6 +21,9 @@ public:
     // Started without the opening lock: asked to (--no-lock, as autostart does at log-in),
     // or restored by the session manager (Qt's -session).
     bool noLock() const { return parser_.isSet(noLock_) || parser_.isSet(QStringLiteral("session")); }
+    // Whether a running Tidymote is asked to reopen, which locks in the opening mode: only
+    // by a plain `tidymote`, with no option and no URL.
+    bool reopens() const { return parser_.optionNames().isEmpty() && urls().isEmpty(); }
     // Every argument that is not an option is a URL handed to the app (the desktop file
     // runs `tidymote %u`).
     QStringList urls() const { return parser_.positionalArguments(); }

@@ -20,6 +20,10 @@
 
 namespace {
 
+// Set by the `tidymote` command when the bus did not answer it in time.
+constexpr const char* busSilentVariable = "TIDYMOTE_SESSION_BUS_SILENT";
+constexpr const char* aloneSuffix = "; running without the check for another Tidymote";
+
 void sayOnStandardError(std::string_view line) {
     const std::string text = "tidymote: " + std::string(line) + "\n";
     const ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
@@ -67,13 +71,30 @@ std::optional<int> endsHere(SingleInstance::Claim claim, const QString& problem,
         return EXIT_FAILURE;
     case SingleInstance::Claim::alone:
         if (sayAlone)
-            sayOnStandardError(problem.toStdString()
-                               + "; running without the check for another Tidymote");
+            sayOnStandardError(problem.toStdString() + aloneSuffix);
         return std::nullopt;
     case SingleInstance::Claim::primary:
         break;
     }
     return std::nullopt;
+}
+
+// Whether the session bus answers, asked with a deadline before anything of Qt's waits on
+// it without one. A bus that does not is said so at once, and put out of reach of the
+// whole process (Qt's own tray, theme and accessibility code included), which then runs
+// alone. The command tells the app when it found the bus silent already.
+bool sessionBusUsable() {
+    QString problem;
+    const bool silent = qEnvironmentVariableIsSet(busSilentVariable);
+    qunsetenv(busSilentVariable);
+    if (silent)
+        problem = SingleInstance::silentBusProblem();
+    else if (SingleInstance::busAnswers(&problem))
+        return true;
+    sayOnStandardError(problem.toStdString() + aloneSuffix);
+    // An address the bus library refuses at once.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    return false;
 }
 
 } // namespace
@@ -93,9 +114,11 @@ int main(int argc, char* argv[]) {
 
     // A second process only hands its request to the running one: it does that before it
     // connects to a display or builds the GUI, and it needs no display at all.
-    // Started with --no-lock (as at log-in) while the app runs, nothing is asked of it.
-    const SingleInstance::Request request{line.urls(), !line.noLock()};
-    {
+    // Started with an option (--no-lock as at log-in, -session as a session manager does,
+    // Qt's own) while the app runs, nothing is asked of it.
+    const SingleInstance::Request request{line.urls(), line.reopens()};
+    const bool withBus = sessionBusUsable();
+    if (withBus) {
         QCoreApplication early(argc, argv);
         QString problem;
         // Without a bus the claim below says so, once.
@@ -134,8 +157,10 @@ int main(int argc, char* argv[]) {
     // Claimed again: another instance may have started meanwhile.
     SingleInstance instance;
     QString problem;
-    if (const std::optional<int> status = endsHere(instance.claim(request, &problem), problem, true))
-        return *status;
+    if (withBus) {
+        if (const std::optional<int> status = endsHere(instance.claim(request, &problem), problem, true))
+            return *status;
+    }
 
     Appearance::installStyle();
     QApplication::setWindowIcon(AppResources::appIcon());

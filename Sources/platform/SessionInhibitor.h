@@ -9,9 +9,10 @@
 // itself, past any keyboard grab), and the desktop from going idle and blanking or locking
 // the screen under the card.
 //
-// Everything is asked for asynchronously, the bus connections included, so a slow bus
-// never delays a lock. A service that is missing or refuses is no error: the lock runs
-// without that inhibitor, and `report` hears why.
+// Everything is asked for asynchronously, the bus connections included, and given up after
+// two seconds, so a slow or silent bus never delays a lock. A service that is missing,
+// refuses or does not answer is no error: the lock runs without that inhibitor, and
+// `report` hears why.
 //
 // One per lock: asks when it is made and gives everything back when it is destroyed; an
 // answer that arrives later is given back as soon as it comes. A process that dies leaves
@@ -20,7 +21,8 @@
 class SessionInhibitor {
 public:
     // `report` is called once for each inhibitor that could not be had, with the reason;
-    // it may be called after this object is gone.
+    // it may be called after this object is gone (not for the login manager's, whose
+    // request ends with this object).
     explicit SessionInhibitor(std::function<void(std::string_view why)> report);
     ~SessionInhibitor();
     SessionInhibitor(const SessionInhibitor&) = delete;
@@ -34,9 +36,11 @@ public:
 private:
     // Shared with the answers still on their way.
     struct Held;
-    static void holdKeys(const std::shared_ptr<Held>& held);
+    class KeysRequest;
+    void holdKeys();
     // The portal first, where there is one; the screen saver interface otherwise.
     static void holdIdle(const std::shared_ptr<Held>& held);
 
     std::shared_ptr<Held> held_;
+    std::unique_ptr<KeysRequest> keysRequest_;
 };

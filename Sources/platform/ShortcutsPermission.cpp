@@ -1,11 +1,16 @@
 #include "ShortcutsPermission.h"
 
+#include "Log.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
+#include <QDeadlineTimer>
 #include <QMap>
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -17,7 +22,16 @@ const QString permissionId = QStringLiteral("shortcuts-inhibitor");
 // The store starts on the first call; after that it answers in a few milliseconds.
 constexpr int storeTimeout = 2000;
 
+// A store that did not answer in time is not asked again for this long: each question
+// would hold up the main thread for the whole timeout, and a lock asks more than once.
+constexpr int silentStoreRestMs = 60'000;
+
 std::atomic<bool> unanswered{false};
+
+// What the store said last, and until when it is not asked again.
+std::mutex lastMutex;
+ShortcutsPermission::Answer lastAnswer = ShortcutsPermission::Answer::unknown;
+QDeadlineTimer resting(0);
 
 ShortcutsPermission::Answer answerIn(const QMap<QString, QStringList>& permissions) {
     const QStringList answer = permissions.value(QString::fromLatin1(ShortcutsPermission::appId));
@@ -42,18 +56,34 @@ QMap<QString, QStringList> permissionsIn(const QVariant& argument) {
 const char* const ShortcutsPermission::appId = "io.tidymote.Tidymote.desktop";
 
 ShortcutsPermission::Answer ShortcutsPermission::remembered() {
+    {
+        const std::lock_guard<std::mutex> last(lastMutex);
+        if (!resting.hasExpired())
+            return lastAnswer;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return Answer::unknown;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Lookup"));
     call.setArguments({table, permissionId});
-    // No entry at all (nobody was ever asked) comes back as an error.
     const QDBusMessage reply = bus.call(call, QDBus::Block, storeTimeout);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return Answer::unknown;
-    const Answer answer = answerIn(permissionsIn(reply.arguments().constFirst()));
+    const QString error = reply.errorName();
+    if (error == QDBusError::errorString(QDBusError::NoReply) || error == QDBusError::errorString(QDBusError::Timeout)) {
+        Log::debug([] {
+            return "the desktop's permission store did not answer within 2 seconds: not asked again for a minute";
+        });
+        const std::lock_guard<std::mutex> last(lastMutex);
+        resting.setRemainingTime(silentStoreRestMs);
+        return lastAnswer;
+    }
+    // No entry at all (nobody was ever asked) comes back as an error.
+    const Answer answer = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                              ? answerIn(permissionsIn(reply.arguments().constFirst()))
+                              : Answer::unknown;
     if (answer == Answer::granted)
         unanswered = false;
+    const std::lock_guard<std::mutex> last(lastMutex);
+    lastAnswer = answer;
     return answer;
 }
 
@@ -77,6 +107,12 @@ void ShortcutsPermission::changed(const QDBusMessage& message) {
     const Answer answer = arguments[2].toBool() ? Answer::unknown : answerIn(permissionsIn(arguments[4]));
     if (answer == Answer::granted)
         unanswered = false;
+    {
+        // The store speaks again.
+        const std::lock_guard<std::mutex> last(lastMutex);
+        lastAnswer = answer;
+        resting.setRemainingTime(0);
+    }
     if (onAnswer)
         onAnswer(answer);
 }

@@ -23,7 +23,9 @@ public:
     // The desktop file's id the answer is kept under.
     static const char* const appId;
 
-    // The remembered answer; unknown when the store has none or cannot be reached.
+    // The remembered answer; unknown when the store has none or cannot be reached. Asks the
+    // store, waiting for it up to two seconds; one that did not answer in time is not
+    // asked for a minute, and its last answer stands meanwhile.
     static Answer remembered();
 
     // The user gave no answer to a lock's question in time. Until the store holds a yes,

@@ -1,15 +1,34 @@
 #include "SingleInstance.h"
 
+#include "BusWire.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QPointer>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QTimer>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cstdlib>
 #include <unistd.h>
+
+namespace {
+
+// The bus's own answers to a call that reached the app: it has them at once.
+constexpr int senderTimeoutMs = 2000;
+// Quitting waits no longer than this for the bus.
+constexpr int releaseTimeoutMs = 500;
+
+QDBusMessage busCall(const QString& member) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                          QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), member);
+}
+
+} // namespace
 
 // The exported object. The session bus only admits connections of the user who started
 // it, but each call's sender is checked again: a bus configured to admit other users must
@@ -24,10 +43,7 @@ public:
 public slots:
     void Activate(const QVariantMap& platformData) {
         Q_UNUSED(platformData);
-        if (!senderIsOwnUser())
-            return;
-        // A reopen may open a modal alert; answer the caller first.
-        QTimer::singleShot(0, owner_, [owner = owner_] {
+        whenFromOwnUser([owner = owner_] {
             if (owner->onActivate)
                 owner->onActivate();
         });
@@ -35,10 +51,8 @@ public slots:
 
     void Open(const QStringList& uris, const QVariantMap& platformData) {
         Q_UNUSED(platformData);
-        if (!senderIsOwnUser())
-            return;
         const QStringList kept = uris.mid(0, SingleInstance::maximumUrls);
-        QTimer::singleShot(0, owner_, [owner = owner_, kept] {
+        whenFromOwnUser([owner = owner_, kept] {
             for (const QString& url : kept) {
                 if (owner->onOpen)
                     owner->onOpen(url);
@@ -51,19 +65,37 @@ public slots:
         Q_UNUSED(name);
         Q_UNUSED(parameter);
         Q_UNUSED(platformData);
-        senderIsOwnUser();
+        whenFromOwnUser([] {});
     }
 
 private:
-    bool senderIsOwnUser() {
-        if (!calledFromDBus())
-            return true;
-        const QDBusReply<uint> uid =
-            connection().interface()->serviceUid(message().service());
-        if (uid.isValid() && uid.value() == ::getuid())
-            return true;
-        sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user"));
-        return false;
+    // Answers the call and then runs `work`, once the bus has said that the caller runs as
+    // this user; refuses it otherwise. The bus is asked without waiting for it, so that
+    // nothing on the way of a link waits on the bus, whatever it does.
+    void whenFromOwnUser(std::function<void()> work) {
+        if (!calledFromDBus()) {
+            QTimer::singleShot(0, owner_, std::move(work));
+            return;
+        }
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        QDBusConnection bus = connection();
+        QDBusMessage ask = busCall(QStringLiteral("GetConnectionUnixUser"));
+        ask << call.service();
+        auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask, senderTimeoutMs), this);
+        connect(answer, &QDBusPendingCallWatcher::finished, this,
+                [this, call, bus, work = std::move(work)](QDBusPendingCallWatcher* answered) mutable {
+                    answered->deleteLater();
+                    const QDBusPendingReply<uint> uid = *answered;
+                    if (!uid.isValid() || uid.value() != ::getuid()) {
+                        bus.send(call.createErrorReply(QDBusError::AccessDenied,
+                                                       QStringLiteral("not the session's user")));
+                        return;
+                    }
+                    bus.send(call.createReply());
+                    // A reopen may open a modal alert; the caller has its answer first.
+                    QTimer::singleShot(0, owner_, std::move(work));
+                });
     }
 
     SingleInstance* owner_;
@@ -76,7 +108,47 @@ SingleInstance::~SingleInstance() {
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterObject(objectPath);
-    bus.unregisterService(serviceName);
+    // The answer also shows that what went before it on this connection (the inhibitors
+    // given back) has reached the bus, which the closing connection would not wait for.
+    // Never long: quitting does not wait on a bus that does not answer.
+    QDBusMessage release = busCall(QStringLiteral("ReleaseName"));
+    release << serviceName;
+    bus.call(release, QDBus::Block, releaseTimeoutMs);
+}
+
+bool SingleInstance::busAnswers(QString* problem) {
+    BusWire bus;
+    const long long start = BusWire::nowMs();
+    if (bus.connectToSessionBus(busTimeoutMs)) {
+        const long long left = start + busTimeoutMs - BusWire::nowMs();
+        if (bus.hello(int(left > 0 ? left : 0)))
+            return true;
+    }
+    switch (bus.failure()) {
+    case BusWire::Failure::unsupported:
+        // An address only the bus library speaks.
+        return true;
+    case BusWire::Failure::unreachable:
+        // Without an address, the bus library may still start a bus of its own.
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            return true;
+        if (problem)
+            *problem = QStringLiteral("no D-Bus session bus (%1)").arg(QString::fromUtf8(bus.failureText()));
+        return false;
+    case BusWire::Failure::silent:
+        if (problem)
+            *problem = silentBusProblem();
+        return false;
+    default:
+        if (problem)
+            *problem = QStringLiteral("the D-Bus session bus cannot be used (%1)")
+                           .arg(QString::fromUtf8(bus.failureText()));
+        return false;
+    }
+}
+
+QString SingleInstance::silentBusProblem() {
+    return QStringLiteral("the D-Bus session bus did not answer within %1 seconds").arg(busTimeoutMs / 1000);
 }
 
 SingleInstance::Claim SingleInstance::claim(const Request& request, QString* problem) {
@@ -86,6 +158,7 @@ SingleInstance::Claim SingleInstance::claim(const Request& request, QString* pro
             *problem = QStringLiteral("no D-Bus session bus (%1)").arg(bus.lastError().message());
         return Claim::alone;
     }
+    bus.interface()->setTimeout(busTimeoutMs);
 
     // The object is in place before the name is taken, so a call that arrives the moment
     // the name is ours finds someone to answer it.
@@ -130,6 +203,7 @@ SingleInstance::Claim SingleInstance::handOver(const Request& request, QString* 
             *problem = QStringLiteral("no D-Bus session bus (%1)").arg(bus.lastError().message());
         return Claim::alone;
     }
+    bus.interface()->setTimeout(busTimeoutMs);
     const auto running = [&bus] {
         const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(serviceName);
         return registered.isValid() && registered.value();

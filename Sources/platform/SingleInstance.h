@@ -20,6 +20,8 @@ public:
     static inline const QString interfaceName = QStringLiteral("org.freedesktop.Application");
     // An Open call names at most this many URLs; the rest are dropped.
     static constexpr qsizetype maximumUrls = 16;
+    // How long the bus itself has to answer, at start and in the hand-over.
+    static constexpr int busTimeoutMs = 5000;
 
     enum class Claim {
         primary,   // this process owns the name and answers calls
@@ -34,7 +36,7 @@ public:
 
     // What a second process asks of the running one: to open `urls`, or with none, to
     // reopen (which starts the opening lock) where `reopen`, and nothing at all otherwise
-    // (the app started with --no-lock, as at log-in, while it already runs).
+    // (the app started with an option, such as --no-lock at log-in, while it already runs).
     struct Request {
         QStringList urls;
         bool reopen = true;
@@ -44,6 +46,13 @@ public:
     // the bus has said that it runs as this process's user. `problem` receives a one-line
     // reason for alone, noAnswer and otherUser.
     Claim claim(const Request& request, QString* problem = nullptr);
+    // Whether the session bus answers within busTimeoutMs, asked on a connection of its own
+    // before Qt makes any: Qt's bus library waits for an answer without a limit. Also true
+    // for a bus at an address only that library speaks. `problem` receives why not.
+    static bool busAnswers(QString* problem = nullptr);
+    // What busAnswers() says of a bus that did not answer in time.
+    static QString silentBusProblem();
+
     // Hands `request` to a running instance, if there is one, as claim() does, without
     // taking the name: primary means none runs. Needs only a QCoreApplication, so a second
     // process can hand over before it builds anything else.

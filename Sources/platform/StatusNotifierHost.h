@@ -13,10 +13,13 @@ class StatusNotifierHost : public QObject {
     Q_OBJECT
 
 public:
-    // Whether a watcher with a registered host is on the session bus now: Qt's question.
+    // Whether a watcher with a registered host is on the session bus now: Qt's question,
+    // asked as Qt asks it, waiting for the answer (up to two seconds for each of the two
+    // calls).
     static bool isRegistered();
 
-    // Watches the bus until a host is registered, then calls onRegistered once.
+    // Watches the bus until a host is registered, then calls onRegistered once; asks
+    // without waiting.
     explicit StatusNotifierHost(QObject* parent = nullptr);
 
     std::function<void()> onRegistered;

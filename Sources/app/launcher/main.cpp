@@ -8,7 +8,8 @@
 // The rules are the app's own: only an instance of the same user is handed anything, the
 // call goes to the owner that was checked, a running instance that does not answer within
 // 10 seconds is reported rather than waited for, and one that is just quitting leaves the
-// name to a new app.
+// name to a new app. A bus that does not answer within 5 seconds is given up: the app then
+// runs without it, told so that it does not wait on the bus again.
 #include "BusWire.h"
 
 #include <algorithm>
@@ -26,6 +27,10 @@ constexpr const char* serviceName = "io.tidymote.Tidymote";
 constexpr const char* objectPath = "/io/tidymote/Tidymote";
 constexpr const char* interfaceName = "org.freedesktop.Application";
 constexpr int answerTimeoutMs = 10'000;
+// For the bus itself, which answers at once when it works; the app gives it as long.
+constexpr int busTimeoutMs = 5'000;
+// What tells the app that the bus did not answer in time.
+constexpr const char* busSilentVariable = "TIDYMOTE_SESSION_BUS_SILENT";
 
 void say(const char* first, const char* second = "", const char* third = "") {
     char line[1024];
@@ -52,36 +57,50 @@ void say(const char* first, const char* second = "", const char* third = "") {
 
 enum class Outcome { handedOver, runApp, failed };
 
+// What is left of `timeoutMs` from `start`.
+int leftOf(long long start, int timeoutMs) {
+    const long long left = start + timeoutMs - BusWire::nowMs();
+    return left > 0 ? int(left) : 0;
+}
+
+// The app asks the bus itself, unless it is silent: then it is told so.
+Outcome runAppAfter(const BusWire& bus) {
+    if (bus.failure() == BusWire::Failure::silent)
+        ::setenv(busSilentVariable, "1", 1);
+    return Outcome::runApp;
+}
+
 // The unique name of the name's owner into `owner`; false when it has none or the bus
 // cannot say.
-bool ownerOf(BusWire& bus, char (&owner)[256]) {
+bool ownerOf(BusWire& bus, int timeoutMs, char (&owner)[256]) {
     BusWire::Call call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                        "GetNameOwner", "s");
     call.appendString(serviceName);
     BusWire::Reply reply;
-    return bus.call(call, answerTimeoutMs, reply) && reply.ok && reply.readString(owner);
+    return bus.call(call, timeoutMs, reply) && reply.ok && reply.readString(owner);
 }
 
 Outcome handOver(int urlCount, char** urls, char (&problem)[512]) {
     BusWire bus;
-    if (!bus.connectToSessionBus())
-        return Outcome::runApp;
+    const long long start = BusWire::nowMs();
+    if (!bus.connectToSessionBus(busTimeoutMs))
+        return runAppAfter(bus);
 
     // A bus that admits other users lets any of them take the name first: the call goes to
     // the owner that was checked, by its unique name, so that the name cannot change hands
     // in between.
     char owner[256];
-    if (!ownerOf(bus, owner))
-        return Outcome::runApp;
+    if (!ownerOf(bus, leftOf(start, busTimeoutMs), owner))
+        return runAppAfter(bus);
     BusWire::Call whose("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                         "GetConnectionUnixUser", "s");
     whose.appendString(owner);
     BusWire::Reply uid;
     std::uint32_t ownerUid = 0;
-    if (!bus.call(whose, answerTimeoutMs, uid) || !uid.ok || !uid.readUint32(ownerUid)) {
+    if (!bus.call(whose, leftOf(start, busTimeoutMs), uid) || !uid.ok || !uid.readUint32(ownerUid)) {
         std::snprintf(problem, sizeof problem,
                       "cannot tell which user owns %s on the session bus (%s); not handing the request over",
-                      serviceName, uid.ok ? "no answer" : uid.errorName);
+                      serviceName, uid.errorName[0] ? uid.errorName : bus.failureText());
         return Outcome::failed;
     }
     if (ownerUid != ::getuid()) {
@@ -104,8 +123,8 @@ Outcome handOver(int urlCount, char** urls, char (&problem)[512]) {
     if (bus.call(request, answerTimeoutMs, answer) && answer.ok)
         return Outcome::handedOver;
     // An instance that was just quitting leaves the name to a new app.
-    if (!ownerOf(bus, owner))
-        return Outcome::runApp;
+    if (!ownerOf(bus, busTimeoutMs, owner))
+        return runAppAfter(bus);
     std::snprintf(problem, sizeof problem, "Tidymote is already running but did not answer (%s)",
                   answer.errorName[0] ? answer.errorName : "no reply within 10 seconds");
     return Outcome::failed;
