@@ -2,6 +2,7 @@
 
 #include "CountdownLabel.h"
 #include "HoldButton.h"
+#include "LockTexts.h"
 #include "ScreenCoordinates.h"
 #include "Symbols.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr int iconSize = 44;
 constexpr int countdownInset = 20;
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
 } // namespace
 
 LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(this)) {
@@ -31,8 +30,8 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     // new text only repaints the line, and the card is not laid out again each time.
     countdown->setFixedSize(width - 2 * countdownInset, countdown->sizeHint().height());
     caught = addLabel(11, QFont::Normal, tertiaryLabelColor());
-    unlockButton = new HoldButton(QStringLiteral("Unlock"), this);
-    addTimeButton = new HoldButton(QStringLiteral("Add a minute"), this);
+    unlockButton = new HoldButton(tr("Unlock"), this);
+    addTimeButton = new HoldButton(tr("Add a minute"), this);
     addTimeButton->setProminent(false);
     icon_ = new QLabel(this);
     icon_->setFixedSize(iconSize, iconSize);
@@ -77,12 +76,11 @@ void LockCard::configure(LockMode mode) {
     // A missing symbol leaves an empty space of the same size, so nothing else moves.
     icon_->setPixmap(Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(),
                                      devicePixelRatioF()));
-    headline->setText(text(mode.headline()));
+    headline->setText(LockTexts::headline(mode));
     noteTimer_->stop();
-    hintText_ = text(mode.unlockHint());
+    hintText_ = LockTexts::unlockHint(mode);
     hint->setText(hintText_);
-    unlockButton->setTitle(mode.blocksPointer() ? QStringLiteral("Hold to unlock")
-                                                : QStringLiteral("Unlock"));
+    unlockButton->setTitle(mode.blocksPointer() ? tr("Hold to unlock") : tr("Unlock"));
     unlockButton->setProgress(0);
     caught->setText(QStringLiteral(" "));
 }
@@ -93,8 +91,7 @@ void LockCard::showNote(const QString& note) {
 }
 
 QString LockCard::caughtText(long long count) {
-    return count == 1 ? QStringLiteral("1 key press caught")
-                      : QString::number(count) + QStringLiteral(" key presses caught");
+    return LockTexts::keysCaught(count);
 }
 
 void LockCard::showCaught(long long count) { caught->setText(caughtText(count)); }

@@ -19,7 +19,7 @@ LockNotice::LockNotice() : DarkPanel(QSize(width, height)), hideTimer_(new QTime
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
     hint->setWordWrap(true);
-    okButton = new HoldButton(QStringLiteral("OK"), this);
+    okButton = new HoldButton(tr("OK"), this);
     okButton->onClick = [this] { hide(); };
 
     auto* stack = new QVBoxLayout(this);
@@ -41,7 +41,7 @@ LockNotice::LockNotice() : DarkPanel(QSize(width, height)), hideTimer_(new QTime
 }
 
 void LockNotice::setTexts(const QString& headlineText, const QString& hintText) {
-    setWindowTitle(QStringLiteral("Tidymote: ") + headlineText);
+    setWindowTitle(tr("Tidymote: %1").arg(headlineText));
     headline->setText(headlineText);
     hint->setText(hintText);
 }

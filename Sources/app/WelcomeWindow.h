@@ -54,6 +54,13 @@ public:
     QPushButton* lockKeyboardButton() const { return lockKeyboard_; }
     QPushButton* cleanScreenButton() const { return cleanScreen_; }
     QWidget* tryRow() const { return tryRow_; }
+    QLabel* footer() const { return footer_; }
+    // Where to find the locks and Settings: the tray icon, or without a tray, the app's
+    // icon in the desktop's overview and the settings link.
+    static QString footerText(bool trayAvailable);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render();
@@ -68,6 +75,7 @@ private:
     QPushButton* lockKeyboard_ = nullptr;
     QPushButton* cleanScreen_ = nullptr;
     QWidget* tryRow_ = nullptr;
+    QLabel* footer_ = nullptr;
 };
 
 // Owns the welcome window: built once, centred once, hidden (not destroyed) when closed.

@@ -8,6 +8,7 @@
 #include "GeneralSettings.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -85,6 +86,8 @@ int main(int argc, char* argv[]) {
     // people, so not among the options.
     if (argc == 4 && std::string_view(argv[1]) == "--fetch-feed") {
         QCoreApplication helper(argc, argv);
+        // Its reasons for a failed check reach the user's dialog as they are written.
+        Translations::install();
         return FeedFetcher::runHelper(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     const CommandLine line(argumentList(argc, argv));
@@ -126,6 +129,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
+    Translations::install();
     FeedFetcher::useHelperProgram(QCoreApplication::applicationFilePath());
     // Lets the desktop match the app's windows to its desktop file.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.tidymote.Tidymote"));

@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Appearance.h"
+#include "LockTexts.h"
 #include "PermissionModel.h"
 #include "SettingsControls.h"
 #include "Symbols.h"
@@ -57,16 +58,6 @@ QString versionString() {
 }
 
 namespace {
-
-const QString openModeInfo = QStringLiteral(
-    "What happens when you open Tidymote from your apps menu or launcher. The tray icon "
-    "offers every kind of lock whatever this is set to.");
-const QString lockLengthInfo = QStringLiteral(
-    "Every lock ends by itself after this long, so you are never stuck. Add a minute on the "
-    "lock card if you need longer.");
-const QString accessibilityInfo = QStringLiteral(
-    "Tidymote blocks keys and clicks only while a lock runs, through your desktop's own "
-    "controls. It uses this access for nothing else and never records what you type.");
 
 // One group of rows of the grouped form: a rounded, lighter panel with a hairline between
 // its rows.
@@ -135,17 +126,24 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     form->setSpacing(14);
 
     auto* locks = new FormSection(this);
-    openModeLabel_ = new SettingLabel(QStringLiteral("Opening Tidymote"), openModeInfo, std::nullopt, locks);
+    openModeLabel_ = new SettingLabel(
+        tr("Opening Tidymote"),
+        tr("What happens when you open Tidymote from your apps menu or launcher. The tray icon "
+           "offers every kind of lock whatever this is set to."),
+        std::nullopt, locks);
     openMode_ = new QComboBox(locks);
     for (LockMode mode : LockMode::allCases())
-        openMode_->addItem(fromStd(mode.title()), fromStd(mode.rawValue()));
+        openMode_->addItem(LockTexts::title(mode), fromStd(mode.rawValue()));
     locks->addRow(openModeLabel_, openMode_);
 
-    lockLengthLabel_ = new SettingLabel(QStringLiteral("Unlock by itself after"), lockLengthInfo,
-                                        std::nullopt, locks);
+    lockLengthLabel_ = new SettingLabel(
+        tr("Unlock by itself after"),
+        tr("Every lock ends by itself after this long, so you are never stuck. Add a minute on "
+           "the lock card if you need longer."),
+        std::nullopt, locks);
     lockLength_ = new QComboBox(locks);
     for (int seconds : LockSession::lengthChoices)
-        lockLength_->addItem(fromStd(LockSession::lengthTitle(seconds)), seconds);
+        lockLength_->addItem(LockTexts::length(seconds), seconds);
     locks->addRow(lockLengthLabel_, lockLength_);
     form->addWidget(locks);
 
@@ -167,15 +165,18 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     accessRow->setSpacing(6);
     accessibilityStatus_ = new QLabel(accessLabel);
     accessibilityStatus_->setFixedSize(16, 16);
-    accessibilityLabel_ = new SettingLabel(QStringLiteral("Accessibility access"), accessibilityInfo,
-                                           std::nullopt, accessLabel);
+    accessibilityLabel_ = new SettingLabel(
+        tr("Input access"),
+        tr("Tidymote blocks keys and clicks only while a lock runs, through your desktop's own "
+           "controls. It uses this access for nothing else and never records what you type."),
+        std::nullopt, accessLabel);
     accessRow->addWidget(accessibilityStatus_, 0, Qt::AlignVCenter);
     accessRow->addWidget(accessibilityLabel_, 1, Qt::AlignVCenter);
 
     auto* accessContent = new QWidget(access);
     auto* accessContentRow = new QHBoxLayout(accessContent);
     accessContentRow->setContentsMargins(0, 0, 0, 0);
-    allowed_ = new QLabel(QStringLiteral("Allowed"), accessContent);
+    allowed_ = new QLabel(tr("Allowed"), accessContent);
     Appearance::makeSecondary(allowed_);
     openSettings_ = new QPushButton(PermissionModel::settingsActionTitle(), accessContent);
     accessContentRow->addWidget(allowed_);
@@ -185,15 +186,15 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     form->addWidget(access);
 
     auto* about = new FormSection(this);
-    automaticChecks_ = new QCheckBox(QStringLiteral("Check for updates automatically"), about);
+    automaticChecks_ = new QCheckBox(tr("Check for updates automatically"), about);
     connect(automaticChecks_, &QCheckBox::clicked, this,
             [this](bool on) { automaticChecksBinding_.set(on); });
     about->addRow(automaticChecks_, nullptr);
 
-    version_ = new QLabel(QStringLiteral("Version ") + versionString(), about);
+    version_ = new QLabel(tr("Version %1").arg(versionString()), about);
     version_->setTextFormat(Qt::PlainText);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    checkForUpdates_ = new QPushButton(QStringLiteral("Check for Updates\u2026"), about);
+    checkForUpdates_ = new QPushButton(tr("Check for Updates\u2026"), about);
     connect(checkForUpdates_, &QPushButton::clicked, this, [this, &updates] {
         if (QWidget* frontmost = window()) {
             frontmost->raise();

@@ -148,7 +148,7 @@ InfoButton::InfoButton(const QString& info, const std::optional<SettingLink>& li
                        QWidget* parent)
     : QToolButton(parent), info_(info), link_(link) {
     setToolTip(info_);
-    setAccessibleName(accessibleText);
+    setAccessibleName(accessibleText());
     setCursor(Qt::ArrowCursor);
     setIconSize(QSize(15, 15));
     // The button is its symbol and no larger, so the popover's arrow meets the symbol.
@@ -157,6 +157,10 @@ InfoButton::InfoButton(const QString& info, const std::optional<SettingLink>& li
     updateIcon();
     connect(this, &QToolButton::clicked, this, [this] { state_.setShown(!state_.shown()); });
     connect(&state_, &InfoPopoverState::shownChanged, this, &InfoButton::follow);
+}
+
+QString InfoButton::accessibleText() {
+    return tr("More about this setting");
 }
 
 void InfoButton::follow(bool shown) {

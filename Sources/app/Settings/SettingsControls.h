@@ -86,7 +86,8 @@ class InfoButton : public QToolButton {
     Q_OBJECT
 
 public:
-    static inline const QString accessibleText = QStringLiteral("More about this setting");
+    // Its accessible name.
+    static QString accessibleText();
 
     InfoButton(const QString& info, const std::optional<SettingLink>& link,
                QWidget* parent = nullptr);

@@ -20,7 +20,8 @@ namespace SettingsTabs {
 
 QString label(SettingsTab tab) {
     switch (tab) {
-    case SettingsTab::general: return QStringLiteral("General");
+    case SettingsTab::general:
+        return QCoreApplication::translate("SettingsTabs", "General");
     }
     return {};
 }
