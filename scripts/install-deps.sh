@@ -17,6 +17,9 @@ packages=(
   gnome-shell         # GNOME Shell's own permission dialog, answered in the Wayland tests
   xdg-desktop-portal  # xdg-permission-store, where the shell keeps the answer by app id
   libglib2.0-bin      # gdbus, which takes the test session's shell out of its overview
+  qt6-l10n-tools qt6-tools-dev  # lrelease and lupdate, and their CMake functions
+  qt6-translations-l10n  # Qt's own texts (dialogs' standard buttons) in the user's language
+  fonts-wqy-microhei  # Chinese and Japanese glyphs for the translated windows, in 5 MB
 )
 case "${1:-}" in
   "") ;;
