@@ -194,11 +194,11 @@
     </message>
     <message>
         <source>Another app holds the keyboard: nothing changed.</source>
-        <translation>別のアプリがキーボードを使用中です。変更はありません。</translation>
+        <translation>キーボードは別のアプリが使用中です。</translation>
     </message>
     <message>
         <source>Another app holds the trackpad: it stays free.</source>
-        <translation>別のアプリがタッチパッドを使用中です。タッチパッドはロックされません。</translation>
+        <translation>タッチパッドは別のアプリが使用中です。</translation>
     </message>
     <message>
         <source>This desktop can&apos;t lock the keyboard alone.</source>

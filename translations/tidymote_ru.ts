@@ -200,11 +200,11 @@
     </message>
     <message>
         <source>Another app holds the keyboard: nothing changed.</source>
-        <translation>Клавиатуру удерживает другое приложение: ничего не изменилось.</translation>
+        <translation>Клавиатура занята другим приложением.</translation>
     </message>
     <message>
         <source>Another app holds the trackpad: it stays free.</source>
-        <translation>Сенсорную панель удерживает другое приложение: она остаётся свободной.</translation>
+        <translation>Сенсорная панель занята другим приложением.</translation>
     </message>
     <message>
         <source>This desktop can&apos;t lock the keyboard alone.</source>

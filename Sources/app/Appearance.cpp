@@ -73,6 +73,7 @@ void fitToContent(QWidget* widget, int width) {
         }
     }
     layout->invalidate();
+    width = std::max(width, layout->totalMinimumSize().width());
     const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                    : layout->totalSizeHint().height();
     widget->setFixedSize(width, height);

@@ -33,8 +33,9 @@ inline constexpr int buttonPadding = 14;
 // right after the application object exists and before any window is built.
 void installStyle();
 
-// Fixes `widget` at `width` and at the height its layout needs at that width (so wrapped
-// text keeps every line); call again after the content changed.
+// Fixes `widget` at `width`, or wider where a control needs more room for its words (a
+// button in a longer language), and at the height its layout needs at that width (so
+// wrapped text keeps every line); call again after the content changed.
 void fitToContent(QWidget* widget, int width);
 
 } // namespace Appearance

@@ -17,11 +17,15 @@ DarkPanel::DarkPanel(QSize size)
       translucent_(WindowSystem::isCompositing()) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Tidymote"));
-    setFixedSize(size);
-    if (translucent_) {
+    if (translucent_)
         setAttribute(Qt::WA_TranslucentBackground);
+    setPanelSize(size);
+}
+
+void DarkPanel::setPanelSize(QSize size) {
+    setFixedSize(size);
+    if (translucent_)
         return;
-    }
     // No compositor: transparent corners would show black, so the window itself is cut to
     // the rounded shape and painted opaque. The shape is one bit deep: a pixel belongs to
     // the panel when the smooth outline covers at least half of it.

@@ -18,6 +18,9 @@ public:
 
     explicit DarkPanel(QSize size);
 
+    // Resizes the panel, and its shape where it is cut to one.
+    void setPanelSize(QSize size);
+
     // Colours of the dark face, for text of decreasing importance.
     static QColor labelColor();
     static QColor secondaryLabelColor();

@@ -6,16 +6,24 @@
 #include "ScreenCoordinates.h"
 #include "Symbols.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int iconSize = 44;
+// How far the texts keep from the card's edges; the countdown's line keeps a little further.
+constexpr int textInset = 16;
 constexpr int countdownInset = 20;
+constexpr int buttonSpacing = 10;
+// The card grows no wider than this for a language's longer words; texts wrap instead.
+constexpr int widest = 500;
 
 } // namespace
 
@@ -25,6 +33,8 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     connect(noteTimer_, &QTimer::timeout, this, [this] { hint->setText(hintText_); });
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
+    headline->setWordWrap(true);
+    hint->setWordWrap(true);
     countdown = addLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor());
     // Its text changes every second. At a fixed size (the text is drawn centred in it) a
     // new text only repaints the line, and the card is not laid out again each time.
@@ -38,28 +48,30 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     icon_->setAlignment(Qt::AlignCenter);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(buttonSpacing);
     buttons->addWidget(addTimeButton);
     buttons->addWidget(unlockButton);
 
     // Spacing between items is given one gap at a time, so each gap is exactly the
     // figure written here.
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
+    // The texts span the card within the inset, each line centred, so that a text that
+    // wraps is measured at the width it is shown at.
+    stack->setContentsMargins(textInset, 0, textInset, 0);
     stack->setSpacing(0);
     stack->addStretch(1);
     stack->addWidget(icon_, 0, Qt::AlignHCenter);
     stack->addSpacing(10);
-    stack->addWidget(headline, 0, Qt::AlignHCenter);
+    stack->addWidget(headline);
     stack->addSpacing(6);
-    stack->addWidget(hint, 0, Qt::AlignHCenter);
+    stack->addWidget(hint);
     stack->addSpacing(6);
     stack->addWidget(countdown, 0, Qt::AlignHCenter);
     stack->addSpacing(16);
     stack->addLayout(buttons);
     stack->setAlignment(buttons, Qt::AlignHCenter);
     stack->addSpacing(14);
-    stack->addWidget(caught, 0, Qt::AlignHCenter);
+    stack->addWidget(caught);
     stack->addStretch(1);
 }
 
@@ -83,6 +95,18 @@ void LockCard::configure(LockMode mode) {
     unlockButton->setTitle(mode.blocksPointer() ? tr("Hold to unlock") : tr("Unlock"));
     unlockButton->setProgress(0);
     caught->setText(QStringLiteral(" "));
+    fitToTexts();
+}
+
+void LockCard::fitToTexts() {
+    const int buttons =
+        addTimeButton->sizeHint().width() + buttonSpacing + unlockButton->sizeHint().width();
+    const int headlineWidth = QFontMetrics(headline->font()).horizontalAdvance(headline->text());
+    const int cardWidth =
+        std::clamp(std::max(buttons, headlineWidth) + 2 * textInset, int(width), widest);
+    countdown->setFixedWidth(cardWidth - 2 * countdownInset);
+    layout()->invalidate();
+    setPanelSize({cardWidth, std::max(int(height), layout()->totalHeightForWidth(cardWidth))});
 }
 
 void LockCard::showNote(const QString& note) {

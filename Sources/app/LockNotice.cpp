@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int iconSize = 32;
 }
@@ -18,6 +20,7 @@ LockNotice::LockNotice() : DarkPanel(QSize(width, height)), hideTimer_(new QTime
                                     secondaryLabelColor(), devicePixelRatioF()));
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
+    headline->setWordWrap(true);
     hint->setWordWrap(true);
     okButton = new HoldButton(tr("OK"), this);
     okButton->onClick = [this] { hide(); };
@@ -44,6 +47,9 @@ void LockNotice::setTexts(const QString& headlineText, const QString& hintText) 
     setWindowTitle(tr("Tidymote: %1").arg(headlineText));
     headline->setText(headlineText);
     hint->setText(hintText);
+    // Taller where a language's words take more lines.
+    layout()->invalidate();
+    setPanelSize({width, std::max(int(height), layout()->totalHeightForWidth(width))});
 }
 
 QRect LockNotice::frameCentredOn(const QRect& area) const {

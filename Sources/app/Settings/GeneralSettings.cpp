@@ -134,6 +134,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     openMode_ = new QComboBox(locks);
     for (LockMode mode : LockMode::allCases())
         openMode_->addItem(LockTexts::title(mode), fromStd(mode.rawValue()));
+    // A picker is never narrower than its longest choice: the form widens instead.
+    openMode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     locks->addRow(openModeLabel_, openMode_);
 
     lockLengthLabel_ = new SettingLabel(
@@ -144,6 +146,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     lockLength_ = new QComboBox(locks);
     for (int seconds : LockSession::lengthChoices)
         lockLength_->addItem(LockTexts::length(seconds), seconds);
+    lockLength_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     locks->addRow(lockLengthLabel_, lockLength_);
     form->addWidget(locks);
 
