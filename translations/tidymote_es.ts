@@ -176,6 +176,10 @@
             <numerusform>%n pulsaciones interceptadas</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
 </context>
 <context>
     <name>LockController</name>
@@ -401,6 +405,17 @@
     <message>
         <source>%1 could not check for updates</source>
         <translation>%1 no pudo buscar actualizaciones</translation>
+    </message>
+</context>
+<context>
+    <name>StepBadge</name>
+    <message>
+        <source>Step %1, done</source>
+        <translation>Paso %1, hecho</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Paso %1</translation>
     </message>
 </context>
 <context>

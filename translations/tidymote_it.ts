@@ -176,6 +176,10 @@
             <numerusform>%n pressioni di tasti intercettate</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
 </context>
 <context>
     <name>LockController</name>
@@ -401,6 +405,17 @@
     <message>
         <source>%1 could not check for updates</source>
         <translation>%1 non è riuscito a cercare aggiornamenti</translation>
+    </message>
+</context>
+<context>
+    <name>StepBadge</name>
+    <message>
+        <source>Step %1, done</source>
+        <translation>Passo %1, fatto</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Passo %1</translation>
     </message>
 </context>
 <context>

@@ -173,6 +173,10 @@
             <numerusform>%n 回のキー入力を遮断</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1。%2</translation>
+    </message>
 </context>
 <context>
     <name>LockController</name>
@@ -396,6 +400,17 @@
     <message>
         <source>%1 could not check for updates</source>
         <translation>%1 はアップデートを確認できませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>StepBadge</name>
+    <message>
+        <source>Step %1, done</source>
+        <translation>ステップ %1、完了</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>ステップ %1</translation>
     </message>
 </context>
 <context>

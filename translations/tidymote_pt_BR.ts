@@ -176,6 +176,10 @@
             <numerusform>%n teclas interceptadas</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
 </context>
 <context>
     <name>LockController</name>
@@ -401,6 +405,17 @@
     <message>
         <source>%1 could not check for updates</source>
         <translation>O %1 não conseguiu procurar atualizações</translation>
+    </message>
+</context>
+<context>
+    <name>StepBadge</name>
+    <message>
+        <source>Step %1, done</source>
+        <translation>Passo %1, concluído</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Passo %1</translation>
     </message>
 </context>
 <context>

@@ -179,6 +179,10 @@
             <numerusform>Перехвачено %n нажатий клавиш</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
 </context>
 <context>
     <name>LockController</name>
@@ -406,6 +410,17 @@
     <message>
         <source>%1 could not check for updates</source>
         <translation>%1 не удалось проверить обновления</translation>
+    </message>
+</context>
+<context>
+    <name>StepBadge</name>
+    <message>
+        <source>Step %1, done</source>
+        <translation>Шаг %1, выполнен</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>Шаг %1</translation>
     </message>
 </context>
 <context>

@@ -173,6 +173,10 @@
             <numerusform>已拦截 %n 次按键</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1。%2</translation>
+    </message>
 </context>
 <context>
     <name>LockController</name>
@@ -396,6 +400,17 @@
     <message>
         <source>%1 could not check for updates</source>
         <translation>%1 无法检查更新</translation>
+    </message>
+</context>
+<context>
+    <name>StepBadge</name>
+    <message>
+        <source>Step %1, done</source>
+        <translation>第 %1 步，已完成</translation>
+    </message>
+    <message>
+        <source>Step %1</source>
+        <translation>第 %1 步</translation>
     </message>
 </context>
 <context>

@@ -2,10 +2,38 @@
 
 #include "WindowSystem.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+
 #include <QBitmap>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace {
+
+class DarkPanelAccessible : public QAccessibleWidget {
+public:
+    explicit DarkPanelAccessible(DarkPanel* panel)
+        : QAccessibleWidget(panel, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const auto* panel = static_cast<const DarkPanel*>(widget());
+        if (kind == QAccessible::Name)
+            return panel->spokenName();
+        if (kind == QAccessible::Description)
+            return panel->spokenDescription();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
+    if (className == QLatin1String("DarkPanel") && object && object->isWidgetType())
+        return new DarkPanelAccessible(static_cast<DarkPanel*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 QColor DarkPanel::labelColor() { return QColor(255, 255, 255, 217); }
 QColor DarkPanel::secondaryLabelColor() { return QColor(235, 235, 245, 153); }
@@ -15,6 +43,11 @@ DarkPanel::DarkPanel(QSize size)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
                            | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       translucent_(WindowSystem::isCompositing()) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Tidymote"));
     if (translucent_)
@@ -38,6 +71,16 @@ void DarkPanel::setPanelSize(QSize size) {
     painter.fillPath(shape, Qt::black);
     painter.end();
     setMask(QBitmap::fromImage(outline.createAlphaMask()));
+}
+
+void DarkPanel::announce() {
+    if (!QAccessible::isActive())
+        return;
+    for (QAccessible::Event kind :
+         {QAccessible::NameChanged, QAccessible::DescriptionChanged, QAccessible::Alert}) {
+        QAccessibleEvent event(this, kind);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void DarkPanel::paintEvent(QPaintEvent*) {

@@ -112,6 +112,15 @@ void LockCard::fitToTexts() {
 void LockCard::showNote(const QString& note) {
     hint->setText(note);
     noteTimer_->start();
+    announce();
+}
+
+QString LockCard::spokenName() const {
+    return tr("%1. %2").arg(headline->text(), countdown->text());
+}
+
+QString LockCard::spokenDescription() const {
+    return hint->text();
 }
 
 QString LockCard::caughtText(long long count) {

@@ -68,6 +68,10 @@ public:
     // The card's frame in screen coordinates.
     QRectF frame() const;
 
+    // What is locked and the time left; the hint, or the note standing in for it.
+    QString spokenName() const override;
+    QString spokenDescription() const override;
+
 protected:
     void moveEvent(QMoveEvent* event) override;
 

@@ -348,6 +348,8 @@ void LockController::begin(LockMode mode) {
     enter(Phase::held);
     showWindows(mode);
     tick();
+    // Said once as the lock starts and when a minute is added, not at every second.
+    card_->announce();
     if (onChange)
         onChange();
 }
@@ -655,4 +657,6 @@ void LockController::addMinute() {
     if (services_.guardian)
         services_.guardian->guard(session_->endsAt - now);
     tick();
+    if (card_)
+        card_->announce();
 }

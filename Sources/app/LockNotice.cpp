@@ -56,9 +56,17 @@ QRect LockNotice::frameCentredOn(const QRect& area) const {
     return QRect(area.center() - rect().center(), size());
 }
 
+QString LockNotice::spokenName() const {
+    return headline->text();
+}
+QString LockNotice::spokenDescription() const {
+    return hint->text();
+}
+
 void LockNotice::showEvent(QShowEvent* event) {
     DarkPanel::showEvent(event);
     hideTimer_->start();
+    announce();
 }
 
 void LockNotice::hideEvent(QHideEvent* event) {

@@ -53,13 +53,19 @@ QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, bool s
 
 StepBadge::StepBadge(int number, QWidget* parent) : QWidget(parent), number_(number) {
     setFixedSize(diameter, diameter);
+    updateAccessibleName();
 }
 
 void StepBadge::setDone(bool done) {
     if (done == done_)
         return;
     done_ = done;
+    updateAccessibleName();
     update();
+}
+
+void StepBadge::updateAccessibleName() {
+    setAccessibleName(done_ ? tr("Step %1, done").arg(number_) : tr("Step %1").arg(number_));
 }
 
 QString StepBadge::face() const {

@@ -34,6 +34,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // "Step 1", or "Step 1, done".
+    void updateAccessibleName();
+
     int number_;
     bool done_ = false;
 };

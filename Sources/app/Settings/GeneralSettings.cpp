@@ -136,6 +136,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
         openMode_->addItem(LockTexts::title(mode), fromStd(mode.rawValue()));
     // A picker is never narrower than its longest choice: the form widens instead.
     openMode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    openMode_->setAccessibleName(openModeLabel_->titleLabel()->text());
     locks->addRow(openModeLabel_, openMode_);
 
     lockLengthLabel_ = new SettingLabel(
@@ -147,6 +148,7 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     for (int seconds : LockSession::lengthChoices)
         lockLength_->addItem(LockTexts::length(seconds), seconds);
     lockLength_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    lockLength_->setAccessibleName(lockLengthLabel_->titleLabel()->text());
     locks->addRow(lockLengthLabel_, lockLength_);
     form->addWidget(locks);
 

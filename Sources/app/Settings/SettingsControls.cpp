@@ -31,6 +31,8 @@ InfoPopover::InfoPopover(const QString& info, const std::optional<SettingLink>& 
 
     info_->setTextFormat(Qt::PlainText);
     info_->setWordWrap(true);
+    // A screen reader reads the bubble as it opens and takes the focus.
+    setAccessibleName(info);
     info_->setFont(Appearance::font(12));
     info_->setFixedWidth(contentWidth);
     column->addWidget(info_);
@@ -149,6 +151,9 @@ InfoButton::InfoButton(const QString& info, const std::optional<SettingLink>& li
     : QToolButton(parent), info_(info), link_(link) {
     setToolTip(info_);
     setAccessibleName(accessibleText());
+    setAccessibleDescription(info_);
+    // Reached with Tab like every other control, so the explanation opens from the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
     setIconSize(QSize(15, 15));
     // The button is its symbol and no larger, so the popover's arrow meets the symbol.

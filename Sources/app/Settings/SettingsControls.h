@@ -80,13 +80,15 @@ private:
     int arrowX_ = 0;
 };
 
-// The small circled-i button after a setting's title. Its tooltip is the explanation;
-// pressing it opens the explanation in a popover, pressing it again closes it.
+// The small circled-i button after a setting's title. Its tooltip and its accessible
+// description are the explanation; pressing it (a click, or Space once tabbed to) opens
+// the explanation in a popover, pressing it again or Escape closes it.
 class InfoButton : public QToolButton {
     Q_OBJECT
 
 public:
-    // Its accessible name.
+    // Its accessible name; its accessible description is the explanation, which tells
+    // the setting's buttons apart.
     static QString accessibleText();
 
     InfoButton(const QString& info, const std::optional<SettingLink>& link,
