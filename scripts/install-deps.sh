@@ -20,6 +20,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev  # lrelease and lupdate, and their CMake functions
   qt6-translations-l10n  # Qt's own texts (dialogs' standard buttons) in the user's language
   fonts-wqy-microhei  # Chinese and Japanese glyphs for the translated windows, in 5 MB
+  at-spi2-core python3-pyatspi  # the accessibility bus, and the screen reader's view of it in tests
 )
 case "${1:-}" in
   "") ;;

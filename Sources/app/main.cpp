@@ -1,7 +1,8 @@
+#include "AccessibleWindows.h"
 #include "AppDelegate.h"
 #include "AppResources.h"
-#include "Appearance.h"
 #include "AppSettings.h"
+#include "Appearance.h"
 #include "CommandLine.h"
 #include "EventTap.h"
 #include "FeedFetcher.h"
@@ -142,6 +143,7 @@ int main(int argc, char* argv[]) {
         return *status;
 
     Appearance::installStyle();
+    AccessibleWindows::install();
     QApplication::setWindowIcon(AppResources::appIcon());
     quitOnTerminationSignals();
 

@@ -136,7 +136,11 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
         openMode_->addItem(LockTexts::title(mode), fromStd(mode.rawValue()));
     // A picker is never narrower than its longest choice: the form widens instead.
     openMode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Named after the setting. On Linux a screen reader reads a picker's name as its
+    // choice: the title also labels it, and describes it.
     openMode_->setAccessibleName(openModeLabel_->titleLabel()->text());
+    openMode_->setAccessibleDescription(openModeLabel_->titleLabel()->text());
+    openModeLabel_->titleLabel()->setBuddy(openMode_);
     locks->addRow(openModeLabel_, openMode_);
 
     lockLengthLabel_ = new SettingLabel(
@@ -149,6 +153,8 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
         lockLength_->addItem(LockTexts::length(seconds), seconds);
     lockLength_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     lockLength_->setAccessibleName(lockLengthLabel_->titleLabel()->text());
+    lockLength_->setAccessibleDescription(lockLengthLabel_->titleLabel()->text());
+    lockLengthLabel_->titleLabel()->setBuddy(lockLength_);
     locks->addRow(lockLengthLabel_, lockLength_);
     form->addWidget(locks);
 

@@ -31,8 +31,10 @@ InfoPopover::InfoPopover(const QString& info, const std::optional<SettingLink>& 
 
     info_->setTextFormat(Qt::PlainText);
     info_->setWordWrap(true);
-    // A screen reader reads the bubble as it opens and takes the focus.
+    // The explanation takes the focus as the bubble opens, so a screen reader reads it;
+    // Tab goes on to the link.
     setAccessibleName(info);
+    info_->setFocusPolicy(Qt::StrongFocus);
     info_->setFont(Appearance::font(12));
     info_->setFixedWidth(contentWidth);
     column->addWidget(info_);
@@ -72,6 +74,7 @@ void InfoPopover::popUp() {
     move(topLeft);
     updateShape();
     show();
+    info_->setFocus(Qt::PopupFocusReason);
     update();
 }
 
