@@ -3,6 +3,7 @@
 #include "AppResources.h"
 #include "AppSettings.h"
 #include "Appearance.h"
+#include "ColorScheme.h"
 #include "CommandLine.h"
 #include "EventTap.h"
 #include "FeedFetcher.h"
@@ -144,6 +145,10 @@ int main(int argc, char* argv[]) {
 
     Appearance::installStyle();
     AccessibleWindows::install();
+    // The desktop's light or dark preference, as it answers and whenever it changes.
+    ColorScheme colorScheme;
+    QObject::connect(&colorScheme, &ColorScheme::changed, &app, Appearance::applyColorScheme);
+    colorScheme.start();
     QApplication::setWindowIcon(AppResources::appIcon());
     quitOnTerminationSignals();
 

@@ -59,6 +59,19 @@ QString versionString() {
 
 namespace {
 
+// The line between two rows, in the text colour, faint, whatever the palette is now.
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor hairline = palette().color(QPalette::WindowText);
+        hairline.setAlphaF(0.08f);
+        QPainter(this).fillRect(rect(), hairline);
+    }
+};
+
 // One group of rows of the grouped form: a rounded, lighter panel with a hairline between
 // its rows.
 class FormSection : public QWidget {
@@ -76,17 +89,8 @@ public:
         row->addWidget(label, 1, Qt::AlignVCenter);
         if (content != nullptr)
             row->addWidget(content, 0, Qt::AlignVCenter | Qt::AlignRight);
-        if (rows_->count() > 0) {
-            auto* line = new QWidget(this);
-            line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette palette = line->palette();
-            QColor hairline = palette.color(QPalette::WindowText);
-            hairline.setAlphaF(0.08f);
-            palette.setColor(QPalette::Window, hairline);
-            line->setPalette(palette);
-            rows_->addWidget(line);
-        }
+        if (rows_->count() > 0)
+            rows_->addWidget(new Hairline(this));
         rows_->addLayout(row);
     }
 
