@@ -144,7 +144,7 @@ private slots:
         const QStringList rest{"Settings…", "Check for Updates…", "-", "Quit Tidymote"};
         QTest::newRow("trusted: one separator after the locks") << true << locks + rest;
         QTest::newRow("not trusted: the permission item in a group of its own")
-            << false << locks + QStringList{"Allow Accessibility Access…", "-"} + rest;
+            << false << locks + QStringList{"Allow Input Access…", "-"} + rest;
     }
     void statusMenu_listsItemsInOrder() {
         QFETCH(bool, trusted);
@@ -441,7 +441,7 @@ private slots:
 
         auto* message = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(message != nullptr);
-        QCOMPARE(message->text(), QStringLiteral("Tidymote needs Accessibility access"));
+        QCOMPARE(message->text(), QStringLiteral("Tidymote needs input access"));
         QVERIFY(message->font().bold());
         auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(informative != nullptr);

@@ -18,6 +18,10 @@ packages=(
   xdg-desktop-portal  # xdg-permission-store, where the shell keeps the answer by app id
   libglib2.0-bin      # gdbus, which takes the test session's shell out of its overview
   clang libclang-rt-14-dev  # libFuzzer, ASan and UBSan for the bus wire client's fuzz run
+  qt6-l10n-tools qt6-tools-dev  # lrelease and lupdate, and their CMake functions
+  qt6-translations-l10n  # Qt's own texts (dialogs' standard buttons) in the user's language
+  fonts-wqy-microhei  # Chinese and Japanese glyphs for the translated windows, in 5 MB
+  at-spi2-core python3-pyatspi  # the accessibility bus, and the screen reader's view of it in tests
 )
 case "${1:-}" in
   "") ;;

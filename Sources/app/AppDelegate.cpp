@@ -3,6 +3,7 @@
 #include "AlertBox.h"
 #include "AppSettings.h"
 #include "LockController.h"
+#include "LockTexts.h"
 #include "Log.h"
 #include "MenuPopup.h"
 #include "PermissionModel.h"
@@ -76,14 +77,12 @@ std::unique_ptr<QMessageBox> AppDelegate::makeKeyboardAloneAlert() {
     box->setWindowTitle(appName);
     box->setIcon(QMessageBox::Information);
     constexpr int textWidth = 64;
-    box->setMessage(QStringLiteral("GNOME can't lock the keyboard alone"),
-                    QStringLiteral("On GNOME, Tidymote can lock the keyboard only together with "
-                                   "the trackpad and mouse. Unlock stays on screen for you to "
-                                   "press and hold."),
+    box->setMessage(tr("GNOME can't lock the keyboard alone"),
+                    tr("On GNOME, Tidymote can lock the keyboard only together with the "
+                       "trackpad and mouse. Unlock stays on screen for you to press and hold."),
                     textWidth);
-    QPushButton* both = box->addButton(QStringLiteral("Lock Keyboard and Trackpad"),
-                                       QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* both = box->addButton(tr("Lock Keyboard and Trackpad"), QMessageBox::AcceptRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(both);
     return box;
 }
@@ -93,16 +92,15 @@ QString AppDelegate::permissionAlertText(SessionKind session) {
     case SessionKind::x11:
         break;
     case SessionKind::gnome:
-        return QStringLiteral("GNOME asks once whether Tidymote may block keys and shortcuts. "
-                              "Allow it in the dialog, or turn it on in Settings > Apps > "
-                              "Tidymote, and Tidymote will lock as soon as you do.");
+        return tr("GNOME asks once whether Tidymote may block keys and shortcuts. Allow it in "
+                  "the dialog, or turn it on in Settings > Apps > Tidymote, and Tidymote will "
+                  "lock as soon as you do.");
     case SessionKind::wayland:
-        return QStringLiteral("This desktop doesn't let apps block keys and clicks. Log in to "
-                              "an X11 session, KDE Plasma or sway, and Tidymote will lock there.");
+        return tr("This desktop doesn't let apps block keys and clicks. Log in to an X11 "
+                  "session, KDE Plasma or sway, and Tidymote will lock there.");
     }
-    return QStringLiteral("Linux only lets an app block keys and clicks in an X11 session. "
-                          "Choose an X11 (Xorg) session when you log in, and Tidymote will "
-                          "lock there.");
+    return tr("Linux only lets an app block keys and clicks in an X11 session. Choose an X11 "
+              "(Xorg) session when you log in, and Tidymote will lock there.");
 }
 
 std::unique_ptr<QMessageBox> AppDelegate::makePermissionAlert(SessionKind session) {
@@ -112,11 +110,10 @@ std::unique_ptr<QMessageBox> AppDelegate::makePermissionAlert(SessionKind sessio
     // Two sentences of explanation: at this width, in average characters, they take
     // three lines rather than five.
     constexpr int textWidth = 64;
-    box->setMessage(QStringLiteral("Tidymote needs Accessibility access"),
-                    permissionAlertText(session), textWidth);
+    box->setMessage(tr("Tidymote needs input access"), permissionAlertText(session), textWidth);
     QPushButton* open = box->addButton(PermissionModel::settingsActionTitle(),
                                        QMessageBox::AcceptRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(open);
     return box;
 }
@@ -359,8 +356,7 @@ void AppDelegate::updateIcon() {
         return;
     const bool locked = lock().isLocked();
     statusItem_->setIcon(statusImages_->icon(locked));
-    statusItem_->setToolTip(locked ? QStringLiteral("Locked. Use the card on screen to unlock.")
-                                   : appName);
+    statusItem_->setToolTip(locked ? tr("Locked. Use the card on screen to unlock.") : appName);
 }
 
 void AppDelegate::statusClicked() {
@@ -426,7 +422,7 @@ void AppDelegate::fillStatusMenu(QMenu& menu) {
     // on the icon ends the lock instead): it offers no other lock then.
     const bool locked = lock_ && lock_->isLocked();
     for (const LockMode mode : LockMode::allCases()) {
-        QAction* item = menu.addAction(Symbols::icon(menuSymbol(mode)), qstring(mode.title()));
+        QAction* item = menu.addAction(Symbols::icon(menuSymbol(mode)), LockTexts::title(mode));
         item->setData(qstring(mode.rawValue()));
         item->setEnabled(!locked);
         // Queued: the menu hands its grab back only as it closes, and the lock's grab
@@ -441,22 +437,22 @@ void AppDelegate::fillStatusMenu(QMenu& menu) {
     // (a host draws every separator it is given).
     const qsizetype beforeOptional = menu.actions().size();
     if (const std::optional<QString> version = updates_->availableVersion()) {
-        connect(menu.addAction(QStringLiteral("Update to ") + *version + QStringLiteral("…")),
-                &QAction::triggered, this, &AppDelegate::checkForUpdates);
+        connect(menu.addAction(tr("Update to %1…").arg(*version)), &QAction::triggered, this,
+                &AppDelegate::checkForUpdates);
     }
     if (!services_.isTrusted()) {
-        connect(menu.addAction(QStringLiteral("Allow Accessibility Access…")),
-                &QAction::triggered, this, &AppDelegate::showWelcome);
+        connect(menu.addAction(tr("Allow Input Access…")), &QAction::triggered, this,
+                &AppDelegate::showWelcome);
     }
     if (menu.actions().size() > beforeOptional)
         menu.addSeparator();
-    QAction* settings = menu.addAction(QStringLiteral("Settings…"));
+    QAction* settings = menu.addAction(tr("Settings…"));
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [this] { showSettings(std::nullopt); });
-    connect(menu.addAction(QStringLiteral("Check for Updates…")), &QAction::triggered, this,
+    connect(menu.addAction(tr("Check for Updates…")), &QAction::triggered, this,
             &AppDelegate::checkForUpdates);
     menu.addSeparator();
-    QAction* quitItem = menu.addAction(QStringLiteral("Quit Tidymote"));
+    QAction* quitItem = menu.addAction(tr("Quit Tidymote"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quitItem, &QAction::triggered, this, &AppDelegate::quit);
 }

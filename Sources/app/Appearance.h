@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColorScheme.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -21,7 +23,8 @@ QColor secondary(const QPalette& palette);
 // The application font at `pixelSize`, in `weight`.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
-// Sets `label`'s text colour to the secondary colour of its palette.
+// Sets `label`'s text colour to the secondary colour of its palette, and again whenever
+// the application's palette changes.
 void makeSecondary(QLabel* label);
 
 // Push buttons at least this tall, with at least this much room either side of their
@@ -33,8 +36,18 @@ inline constexpr int buttonPadding = 14;
 // right after the application object exists and before any window is built.
 void installStyle();
 
-// Fixes `widget` at `width` and at the height its layout needs at that width (so wrapped
-// text keeps every line); call again after the content changed.
+// The windows' colours for the desktop's preference: a dark palette where it prefers dark
+// and the platform theme has left the windows light, the platform's own palette otherwise
+// (a theme that is dark already stays as it is).
+void applyColorScheme(ColorScheme::Preference preference);
+// The dark palette for that, after the desktop's own dark themes.
+QPalette darkPalette();
+// Whether windows in `palette` are dark: their background darker than their text.
+bool isDark(const QPalette& palette);
+
+// Fixes `widget` at `width`, or wider where a control needs more room for its words (a
+// button in a longer language), and at the height its layout needs at that width (so
+// wrapped text keeps every line); call again after the content changed.
 void fitToContent(QWidget* widget, int width);
 
 } // namespace Appearance

@@ -18,6 +18,17 @@ public:
 
     explicit DarkPanel(QSize size);
 
+    // Resizes the panel, and its shape where it is cut to one.
+    void setPanelSize(QSize size);
+
+    // What assistive technologies read of the panel, presented as an alert: its name and
+    // its description.
+    virtual QString spokenName() const { return windowTitle(); }
+    virtual QString spokenDescription() const { return {}; }
+    // Has screen readers say the panel's name and description now: the panel never takes
+    // the focus, so nothing else makes them speak.
+    void announce();
+
     // Colours of the dark face, for text of decreasing importance.
     static QColor labelColor();
     static QColor secondaryLabelColor();

@@ -2,21 +2,28 @@
 
 #include "CountdownLabel.h"
 #include "HoldButton.h"
+#include "LockTexts.h"
 #include "ScreenCoordinates.h"
 #include "Symbols.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int iconSize = 44;
+// How far the texts keep from the card's edges; the countdown's line keeps a little further.
+constexpr int textInset = 16;
 constexpr int countdownInset = 20;
-
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+constexpr int buttonSpacing = 10;
+// The card grows no wider than this for a language's longer words; texts wrap instead.
+constexpr int widest = 500;
 
 } // namespace
 
@@ -26,41 +33,45 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     connect(noteTimer_, &QTimer::timeout, this, [this] { hint->setText(hintText_); });
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
+    headline->setWordWrap(true);
+    hint->setWordWrap(true);
     countdown = addLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor());
     // Its text changes every second. At a fixed size (the text is drawn centred in it) a
     // new text only repaints the line, and the card is not laid out again each time.
     countdown->setFixedSize(width - 2 * countdownInset, countdown->sizeHint().height());
     caught = addLabel(11, QFont::Normal, tertiaryLabelColor());
-    unlockButton = new HoldButton(QStringLiteral("Unlock"), this);
-    addTimeButton = new HoldButton(QStringLiteral("Add a minute"), this);
+    unlockButton = new HoldButton(tr("Unlock"), this);
+    addTimeButton = new HoldButton(tr("Add a minute"), this);
     addTimeButton->setProminent(false);
     icon_ = new QLabel(this);
     icon_->setFixedSize(iconSize, iconSize);
     icon_->setAlignment(Qt::AlignCenter);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(buttonSpacing);
     buttons->addWidget(addTimeButton);
     buttons->addWidget(unlockButton);
 
     // Spacing between items is given one gap at a time, so each gap is exactly the
     // figure written here.
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
+    // The texts span the card within the inset, each line centred, so that a text that
+    // wraps is measured at the width it is shown at.
+    stack->setContentsMargins(textInset, 0, textInset, 0);
     stack->setSpacing(0);
     stack->addStretch(1);
     stack->addWidget(icon_, 0, Qt::AlignHCenter);
     stack->addSpacing(10);
-    stack->addWidget(headline, 0, Qt::AlignHCenter);
+    stack->addWidget(headline);
     stack->addSpacing(6);
-    stack->addWidget(hint, 0, Qt::AlignHCenter);
+    stack->addWidget(hint);
     stack->addSpacing(6);
     stack->addWidget(countdown, 0, Qt::AlignHCenter);
     stack->addSpacing(16);
     stack->addLayout(buttons);
     stack->setAlignment(buttons, Qt::AlignHCenter);
     stack->addSpacing(14);
-    stack->addWidget(caught, 0, Qt::AlignHCenter);
+    stack->addWidget(caught);
     stack->addStretch(1);
 }
 
@@ -77,24 +88,43 @@ void LockCard::configure(LockMode mode) {
     // A missing symbol leaves an empty space of the same size, so nothing else moves.
     icon_->setPixmap(Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(),
                                      devicePixelRatioF()));
-    headline->setText(text(mode.headline()));
+    headline->setText(LockTexts::headline(mode));
     noteTimer_->stop();
-    hintText_ = text(mode.unlockHint());
+    hintText_ = LockTexts::unlockHint(mode);
     hint->setText(hintText_);
-    unlockButton->setTitle(mode.blocksPointer() ? QStringLiteral("Hold to unlock")
-                                                : QStringLiteral("Unlock"));
+    unlockButton->setTitle(mode.blocksPointer() ? tr("Hold to unlock") : tr("Unlock"));
     unlockButton->setProgress(0);
     caught->setText(QStringLiteral(" "));
+    fitToTexts();
+}
+
+void LockCard::fitToTexts() {
+    const int buttons =
+        addTimeButton->sizeHint().width() + buttonSpacing + unlockButton->sizeHint().width();
+    const int headlineWidth = QFontMetrics(headline->font()).horizontalAdvance(headline->text());
+    const int cardWidth =
+        std::clamp(std::max(buttons, headlineWidth) + 2 * textInset, int(width), widest);
+    countdown->setFixedWidth(cardWidth - 2 * countdownInset);
+    layout()->invalidate();
+    setPanelSize({cardWidth, std::max(int(height), layout()->totalHeightForWidth(cardWidth))});
 }
 
 void LockCard::showNote(const QString& note) {
     hint->setText(note);
     noteTimer_->start();
+    announce();
+}
+
+QString LockCard::spokenName() const {
+    return tr("%1. %2").arg(headline->text(), countdown->text());
+}
+
+QString LockCard::spokenDescription() const {
+    return hint->text();
 }
 
 QString LockCard::caughtText(long long count) {
-    return count == 1 ? QStringLiteral("1 key press caught")
-                      : QString::number(count) + QStringLiteral(" key presses caught");
+    return LockTexts::keysCaught(count);
 }
 
 void LockCard::showCaught(long long count) { caught->setText(caughtText(count)); }

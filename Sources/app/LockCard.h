@@ -23,6 +23,7 @@ class LockCard : public DarkPanel {
     Q_OBJECT
 
 public:
+    // Its size, where its texts fit; it grows for a language's longer words.
     static constexpr int width = 380;
     static constexpr int height = 280;
     // How far the bottom edge sits above the screen's bottom edge when placed low.
@@ -43,7 +44,8 @@ public:
     // How long a note stands in for the hint.
     static constexpr int noteMilliseconds = 8000;
 
-    // Icon, headline, hint and Unlock title for the mode; empty fill, blank caught line.
+    // Icon, headline, hint and Unlock title for the mode; empty fill, blank caught line;
+    // the size that fits them.
     void configure(LockMode mode);
     // Says `text`, one short line, where the hint is, for noteMilliseconds; then the hint
     // is back. The next configure() ends it at once.
@@ -66,10 +68,17 @@ public:
     // The card's frame in screen coordinates.
     QRectF frame() const;
 
+    // What is locked and the time left; the hint, or the note standing in for it.
+    QString spokenName() const override;
+    QString spokenDescription() const override;
+
 protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    // Wide enough for the buttons and the headline's line, tall enough for what wraps.
+    void fitToTexts();
+
     QLabel* icon_;
     QString hintText_;
     QTimer* noteTimer_;

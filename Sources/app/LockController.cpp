@@ -6,6 +6,7 @@
 #include "LockCard.h"
 #include "LockNotice.h"
 #include "LockSurface.h"
+#include "LockTexts.h"
 #include "Log.h"
 #include "MotionPreference.h"
 #include "SessionInhibitor.h"
@@ -156,32 +157,32 @@ std::shared_ptr<void> LockController::inhibitSession() {
 QString LockController::cannotStartText(InputRefusal why) {
     switch (why) {
     case InputRefusal::keyboardInUse:
-        return QStringLiteral("Another app is holding the keyboard. Close its menu or dialog, "
-                              "then try again.");
+        return tr("Another app is holding the keyboard. Close its menu or dialog, "
+                  "then try again.");
     case InputRefusal::pointerInUse:
-        return QStringLiteral("Another app is holding the trackpad and mouse. Close its menu, "
-                              "then try again.");
+        return tr("Another app is holding the trackpad and mouse. Close its menu, "
+                  "then try again.");
     case InputRefusal::keyboardAlone:
-        return QStringLiteral("This desktop can lock the keyboard only together with the "
-                              "trackpad.");
+        return tr("This desktop can lock the keyboard only together with the "
+                  "trackpad.");
     case InputRefusal::unavailable:
         break;
     }
-    return QStringLiteral("Your desktop did not let Tidymote hold the keyboard.");
+    return tr("Your desktop did not let Tidymote hold the keyboard.");
 }
 
 QString LockController::notSwitchedText(InputRefusal why) {
     switch (why) {
     case InputRefusal::keyboardInUse:
-        return QStringLiteral("Another app holds the keyboard: nothing changed.");
+        return tr("Another app holds the keyboard: nothing changed.");
     case InputRefusal::pointerInUse:
-        return QStringLiteral("Another app holds the trackpad: it stays free.");
+        return tr("Another app holds the trackpad: it stays free.");
     case InputRefusal::keyboardAlone:
-        return QStringLiteral("This desktop can't lock the keyboard alone.");
+        return tr("This desktop can't lock the keyboard alone.");
     case InputRefusal::unavailable:
         break;
     }
-    return QStringLiteral("That lock can't start here: nothing changed.");
+    return tr("That lock can't start here: nothing changed.");
 }
 
 void LockController::enter(Phase next) {
@@ -347,6 +348,8 @@ void LockController::begin(LockMode mode) {
     enter(Phase::held);
     showWindows(mode);
     tick();
+    // Said once as the lock starts and when a minute is added, not at every second.
+    card_->announce();
     if (onChange)
         onChange();
 }
@@ -417,8 +420,8 @@ void LockController::inputLost() {
     // Nothing left to wait for keys with: the input is no longer ours.
     enter(Phase::idle);
     endSession("input lost");
-    showNotice(cardFrame, QStringLiteral("Keys are no longer blocked"),
-               QStringLiteral("Your desktop took the keyboard back, so the lock has ended."));
+    showNotice(cardFrame, tr("Keys are no longer blocked"),
+               tr("Your desktop took the keyboard back, so the lock has ended."));
 }
 
 void LockController::showCannotStart(LockMode mode, InputRefusal why) {
@@ -428,7 +431,7 @@ void LockController::showCannotStart(LockMode mode, InputRefusal why) {
     if (!target)
         target = cardTarget();
     const QRect area = target ? card_->placement(*target, mode.blacksOutScreens()) : QRect();
-    showNotice(area, QStringLiteral("Nothing is locked"), cannotStartText(why));
+    showNotice(area, tr("Nothing is locked"), cannotStartText(why));
 }
 
 void LockController::showNotice(const QRect& area, const QString& headline, const QString& hint) {
@@ -591,7 +594,7 @@ void LockController::tick(bool rearm) {
         return;
     }
     if (card_)
-        card_->countdown->setText(QString::fromStdString(session_->countdownText(now)));
+        card_->countdown->setText(LockTexts::countdown(*session_, now));
     if (rearm)
         arm(now);
     if (!holdStarted_)
@@ -654,4 +657,6 @@ void LockController::addMinute() {
     if (services_.guardian)
         services_.guardian->guard(session_->endsAt - now);
     tick();
+    if (card_)
+        card_->announce();
 }

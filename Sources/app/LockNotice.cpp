@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int iconSize = 32;
 }
@@ -18,8 +20,9 @@ LockNotice::LockNotice() : DarkPanel(QSize(width, height)), hideTimer_(new QTime
                                     secondaryLabelColor(), devicePixelRatioF()));
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
+    headline->setWordWrap(true);
     hint->setWordWrap(true);
-    okButton = new HoldButton(QStringLiteral("OK"), this);
+    okButton = new HoldButton(tr("OK"), this);
     okButton->onClick = [this] { hide(); };
 
     auto* stack = new QVBoxLayout(this);
@@ -41,18 +44,29 @@ LockNotice::LockNotice() : DarkPanel(QSize(width, height)), hideTimer_(new QTime
 }
 
 void LockNotice::setTexts(const QString& headlineText, const QString& hintText) {
-    setWindowTitle(QStringLiteral("Tidymote: ") + headlineText);
+    setWindowTitle(tr("Tidymote: %1").arg(headlineText));
     headline->setText(headlineText);
     hint->setText(hintText);
+    // Taller where a language's words take more lines.
+    layout()->invalidate();
+    setPanelSize({width, std::max(int(height), layout()->totalHeightForWidth(width))});
 }
 
 QRect LockNotice::frameCentredOn(const QRect& area) const {
     return QRect(area.center() - rect().center(), size());
 }
 
+QString LockNotice::spokenName() const {
+    return headline->text();
+}
+QString LockNotice::spokenDescription() const {
+    return hint->text();
+}
+
 void LockNotice::showEvent(QShowEvent* event) {
     DarkPanel::showEvent(event);
     hideTimer_->start();
+    announce();
 }
 
 void LockNotice::hideEvent(QHideEvent* event) {

@@ -30,6 +30,9 @@ public:
     std::function<void()> onHidden;
 
     void setTexts(const QString& headline, const QString& hint);
+    QString spokenName() const override;
+    QString spokenDescription() const override;
+
     // Its frame when centred on `area` (global coordinates).
     QRect frameCentredOn(const QRect& area) const;
 

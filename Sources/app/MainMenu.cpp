@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -61,28 +62,32 @@ void installItems(QWidget* window, const Menu& menu) {
 } // namespace
 
 Menu make(const QString& appName) {
-    Menu main{QStringLiteral("Main"), {}};
+    Menu main{QCoreApplication::translate("MainMenu", "Main"), {}};
 
     Menu app{appName, {}};
-    app.items.push_back(command(QStringLiteral("Quit ") + appName, Action::terminate,
-                                QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    app.items.push_back(command(QCoreApplication::translate("MainMenu", "Quit %1").arg(appName),
+                                Action::terminate, QKeySequence(Qt::CTRL | Qt::Key_Q)));
     add(std::move(app), main);
 
-    Menu file{QStringLiteral("File"), {}};
-    file.items.push_back(command(QStringLiteral("Close Window"), Action::performClose,
-                                 QKeySequence(Qt::CTRL | Qt::Key_W)));
+    Menu file{QCoreApplication::translate("MainMenu", "File"), {}};
+    file.items.push_back(command(QCoreApplication::translate("MainMenu", "Close Window"),
+                                 Action::performClose, QKeySequence(Qt::CTRL | Qt::Key_W)));
     add(std::move(file), main);
 
-    Menu edit{QStringLiteral("Edit"), {}};
-    edit.items.push_back(command(QStringLiteral("Undo"), Action::undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
-    edit.items.push_back(command(QStringLiteral("Redo"), Action::redo,
+    Menu edit{QCoreApplication::translate("MainMenu", "Edit"), {}};
+    edit.items.push_back(command(QCoreApplication::translate("MainMenu", "Undo"), Action::undo,
+                                 QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    edit.items.push_back(command(QCoreApplication::translate("MainMenu", "Redo"), Action::redo,
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
     edit.items.push_back(Item{{}, Action::none, {}, true, {}});
-    edit.items.push_back(command(QStringLiteral("Cut"), Action::cut, QKeySequence(Qt::CTRL | Qt::Key_X)));
-    edit.items.push_back(command(QStringLiteral("Copy"), Action::copy, QKeySequence(Qt::CTRL | Qt::Key_C)));
-    edit.items.push_back(command(QStringLiteral("Paste"), Action::paste, QKeySequence(Qt::CTRL | Qt::Key_V)));
-    edit.items.push_back(command(QStringLiteral("Select All"), Action::selectAll,
-                                 QKeySequence(Qt::CTRL | Qt::Key_A)));
+    edit.items.push_back(command(QCoreApplication::translate("MainMenu", "Cut"), Action::cut,
+                                 QKeySequence(Qt::CTRL | Qt::Key_X)));
+    edit.items.push_back(command(QCoreApplication::translate("MainMenu", "Copy"), Action::copy,
+                                 QKeySequence(Qt::CTRL | Qt::Key_C)));
+    edit.items.push_back(command(QCoreApplication::translate("MainMenu", "Paste"), Action::paste,
+                                 QKeySequence(Qt::CTRL | Qt::Key_V)));
+    edit.items.push_back(command(QCoreApplication::translate("MainMenu", "Select All"),
+                                 Action::selectAll, QKeySequence(Qt::CTRL | Qt::Key_A)));
     add(std::move(edit), main);
 
     return main;

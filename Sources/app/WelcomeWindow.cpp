@@ -2,6 +2,7 @@
 
 #include "AppResources.h"
 #include "Appearance.h"
+#include "LockTexts.h"
 #include "MainMenu.h"
 #include "PermissionModel.h"
 
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,13 +53,19 @@ QLabel* text(const QString& content, int pixelSize, QFont::Weight weight, bool s
 
 StepBadge::StepBadge(int number, QWidget* parent) : QWidget(parent), number_(number) {
     setFixedSize(diameter, diameter);
+    updateAccessibleName();
 }
 
 void StepBadge::setDone(bool done) {
     if (done == done_)
         return;
     done_ = done;
+    updateAccessibleName();
     update();
+}
+
+void StepBadge::updateAccessibleName() {
+    setAccessibleName(done_ ? tr("Step %1, done").arg(number_) : tr("Step %1").arg(number_));
 }
 
 QString StepBadge::face() const {
@@ -113,11 +121,10 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
 
     auto* header = new QVBoxLayout;
     header->setSpacing(6);
-    header->addWidget(text(QStringLiteral("Welcome to Tidymote"), 22, QFont::DemiBold, false,
-                           Qt::AlignHCenter, this));
-    header->addWidget(text(QStringLiteral("Lock the keyboard, the trackpad or the whole screen "
-                                          "while you wipe them, then unlock with a click or a "
-                                          "press and hold."),
+    header->addWidget(
+        text(tr("Welcome to Tidymote"), 22, QFont::DemiBold, false, Qt::AlignHCenter, this));
+    header->addWidget(text(tr("Lock the keyboard, the trackpad or the whole screen while you wipe "
+                              "them, then unlock with a click or a press and hold."),
                            13, QFont::Normal, true, Qt::AlignHCenter, this));
     root->addLayout(header);
 
@@ -134,17 +141,17 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
     allowRow->addStretch(1);
     connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });
     badge1_ = new StepBadge(1, panel);
-    steps->addWidget(step(badge1_, QStringLiteral("Allow Accessibility access"),
-                          QStringLiteral("Your desktop decides whether an app may block keys and "
-                                         "clicks. Tidymote never records what you type."),
+    steps->addWidget(step(badge1_, tr("Allow input access"),
+                          tr("Your desktop decides whether an app may block keys and clicks. "
+                             "Tidymote never records what you type."),
                           allowActions));
 
     tryRow_ = new QWidget(panel);
     auto* tryRow = new QHBoxLayout(tryRow_);
     tryRow->setContentsMargins(0, 0, 0, 0);
     tryRow->setSpacing(8);
-    lockKeyboard_ = new QPushButton(QStringLiteral("Lock keyboard"), tryRow_);
-    cleanScreen_ = new QPushButton(QStringLiteral("Clean screen"), tryRow_);
+    lockKeyboard_ = new QPushButton(LockTexts::title(LockMode::keyboard), tryRow_);
+    cleanScreen_ = new QPushButton(LockTexts::title(LockMode::screen), tryRow_);
     tryRow->addWidget(lockKeyboard_, 0, Qt::AlignVCenter);
     tryRow->addWidget(cleanScreen_, 0, Qt::AlignVCenter);
     tryRow->addStretch(1);
@@ -157,15 +164,14 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
             onTry_(LockMode::screen);
     });
     badge2_ = new StepBadge(2, panel);
-    steps->addWidget(step(badge2_, QStringLiteral("Try a lock"),
-                          QStringLiteral("Each lock ends by itself after a couple of minutes, so "
-                                         "you are never stuck."),
+    steps->addWidget(step(badge2_, tr("Try a lock"),
+                          tr("Each lock ends by itself after a couple of minutes, so you are "
+                             "never stuck."),
                           tryRow_));
     root->addWidget(panel);
 
-    root->addWidget(text(QStringLiteral("Tidymote lives in the system tray. Click its keyboard "
-                                        "icon any time for every kind of lock and for Settings."),
-                         11, QFont::Normal, true, Qt::AlignHCenter, this));
+    footer_ = text(QString(), 11, QFont::Normal, true, Qt::AlignHCenter, this);
+    root->addWidget(footer_);
 
     connect(&permission_, &PermissionModel::grantedChanged, this, &WelcomeView::render);
     render();
@@ -190,6 +196,21 @@ QWidget* WelcomeView::step(StepBadge* badge, const QString& title, const QString
     return row;
 }
 
+void WelcomeView::showEvent(QShowEvent* event) {
+    // A tray may have come or gone since the view was built.
+    render();
+    QWidget::showEvent(event);
+}
+
+QString WelcomeView::footerText(bool trayAvailable) {
+    if (trayAvailable)
+        return tr("Tidymote lives in the system tray. Click its keyboard icon any time for "
+                  "every kind of lock and for Settings.");
+    // Stock GNOME has no tray: the desktop file's actions show on the app's icon there.
+    return tr("This desktop has no system tray: right-click Tidymote in your apps overview "
+              "for every kind of lock and for Settings, or open tidymote://settings.");
+}
+
 void WelcomeView::render() {
     const bool granted = permission_.granted();
     badge1_->setDone(granted);
@@ -197,6 +218,7 @@ void WelcomeView::render() {
     // The step's actions take no room once its only button is gone.
     openSettings_->parentWidget()->setVisible(!granted);
     tryRow_->setEnabled(granted);
+    footer_->setText(footerText(QSystemTrayIcon::isSystemTrayAvailable()));
     Appearance::fitToContent(this, contentWidth);
 }
 

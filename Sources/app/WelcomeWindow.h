@@ -34,6 +34,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // "Step 1", or "Step 1, done".
+    void updateAccessibleName();
+
     int number_;
     bool done_ = false;
 };
@@ -54,6 +57,13 @@ public:
     QPushButton* lockKeyboardButton() const { return lockKeyboard_; }
     QPushButton* cleanScreenButton() const { return cleanScreen_; }
     QWidget* tryRow() const { return tryRow_; }
+    QLabel* footer() const { return footer_; }
+    // Where to find the locks and Settings: the tray icon, or without a tray, the app's
+    // icon in the desktop's overview and the settings link.
+    static QString footerText(bool trayAvailable);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void render();
@@ -68,6 +78,7 @@ private:
     QPushButton* lockKeyboard_ = nullptr;
     QPushButton* cleanScreen_ = nullptr;
     QWidget* tryRow_ = nullptr;
+    QLabel* footer_ = nullptr;
 };
 
 // Owns the welcome window: built once, centred once, hidden (not destroyed) when closed.

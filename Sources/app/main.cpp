@@ -1,13 +1,16 @@
+#include "AccessibleWindows.h"
 #include "AppDelegate.h"
 #include "AppResources.h"
-#include "Appearance.h"
 #include "AppSettings.h"
+#include "Appearance.h"
+#include "ColorScheme.h"
 #include "CommandLine.h"
 #include "EventTap.h"
 #include "FeedFetcher.h"
 #include "GeneralSettings.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
+#include "Translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -106,6 +109,8 @@ int main(int argc, char* argv[]) {
     // people, so not among the options.
     if (argc == 4 && std::string_view(argv[1]) == "--fetch-feed") {
         QCoreApplication helper(argc, argv);
+        // Its reasons for a failed check reach the user's dialog as they are written.
+        Translations::install();
         return FeedFetcher::runHelper(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     const CommandLine line(argumentList(argc, argv));
@@ -149,6 +154,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_XCB_NO_MITSHM", "1");
 
     QApplication app(argc, argv);
+    Translations::install();
     FeedFetcher::useHelperProgram(QCoreApplication::applicationFilePath());
     // Lets the desktop match the app's windows to its desktop file.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.tidymote.Tidymote"));
@@ -163,6 +169,11 @@ int main(int argc, char* argv[]) {
     }
 
     Appearance::installStyle();
+    AccessibleWindows::install();
+    // The desktop's light or dark preference, as it answers and whenever it changes.
+    ColorScheme colorScheme;
+    QObject::connect(&colorScheme, &ColorScheme::changed, &app, Appearance::applyColorScheme);
+    colorScheme.start();
     QApplication::setWindowIcon(AppResources::appIcon());
     quitOnTerminationSignals();
 

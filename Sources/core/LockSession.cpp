@@ -13,11 +13,20 @@ struct ModeTexts {
     std::string_view unlockHint;
 };
 
+// Marks a text that the app shows in the user's language: the translation tools collect it
+// from here under `context`, and the app looks its translation up by these English words.
+#define TIDYMOTE_TEXT(context, text) text
+
 constexpr std::array<ModeTexts, 3> texts{{
-    {"keyboard", "Lock keyboard", "Keyboard locked", "Click Unlock when you're done."},
-    {"keyboardAndTrackpad", "Lock keyboard and trackpad", "Keyboard and trackpad locked",
-     "Press and hold Unlock to finish early."},
-    {"screen", "Clean screen", "Screen cleaning", "Press and hold Unlock to finish early."},
+    {"keyboard", TIDYMOTE_TEXT("LockMode", "Lock keyboard"),
+     TIDYMOTE_TEXT("LockMode", "Keyboard locked"),
+     TIDYMOTE_TEXT("LockMode", "Click Unlock when you're done.")},
+    {"keyboardAndTrackpad", TIDYMOTE_TEXT("LockMode", "Lock keyboard and trackpad"),
+     TIDYMOTE_TEXT("LockMode", "Keyboard and trackpad locked"),
+     TIDYMOTE_TEXT("LockMode", "Press and hold Unlock to finish early.")},
+    {"screen", TIDYMOTE_TEXT("LockMode", "Clean screen"),
+     TIDYMOTE_TEXT("LockMode", "Screen cleaning"),
+     TIDYMOTE_TEXT("LockMode", "Press and hold Unlock to finish early.")},
 }};
 
 const ModeTexts& textsOf(LockMode mode) {

@@ -29,14 +29,18 @@ void AlertBox::setMessage(const QString& message, const QString& informative, in
         if (!headline && label->objectName() != informativeLabel)
             continue;  // the icon
         label->setTextFormat(Qt::PlainText);
-        // The box is otherwise only as wide as the message, and the informative text
-        // wraps after a few words.
-        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * textWidth);
         if (headline) {
             QFont bold = label->font();
             bold.setBold(true);
             label->setFont(bold);
         }
+        // The box is otherwise only as wide as the message, and the informative text
+        // wraps after a few words. The message box sizes the headline to this minimum and
+        // never wraps it within: it is as wide as its line.
+        const QFontMetrics metrics = label->fontMetrics();
+        const int atLeast = metrics.averageCharWidth() * textWidth;
+        label->setMinimumWidth(headline ? std::max(atLeast, metrics.horizontalAdvance(message) + 1)
+                                        : atLeast);
     }
 }
 

@@ -94,7 +94,7 @@ void FeedFetcher::fetch(const QUrl& address, Done done) {
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > limits_.maximumSize)
-            finish(false, QStringLiteral("The update information is larger than %1 KiB.")
+            finish(false, tr("The update information is larger than %1 KiB.")
                               .arg(limits_.maximumSize / 1024));
     });
     connect(reply, &QNetworkReply::readyRead, this, &FeedFetcher::readAvailable);
@@ -105,14 +105,14 @@ void FeedFetcher::fetch(const QUrl& address, Done done) {
         const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply_->error() != QNetworkReply::NoError) {
             if (status >= 400)
-                finish(false, QStringLiteral("The update server answered with an error "
-                                             "(HTTP %1).").arg(status));
+                finish(false,
+                       tr("The update server answered with an error (HTTP %1).").arg(status));
             else
-                finish(false, QStringLiteral("The update server could not be reached: %1.")
-                                  .arg(reply_->errorString()));
+                finish(
+                    false,
+                    tr("The update server could not be reached: %1.").arg(reply_->errorString()));
         } else if (status != 200) {
-            finish(false, QStringLiteral("The update server gave an unexpected answer "
-                                         "(HTTP %1).").arg(status));
+            finish(false, tr("The update server gave an unexpected answer (HTTP %1).").arg(status));
         } else {
             finish(true, {});
         }
@@ -127,7 +127,7 @@ void FeedFetcher::fetchThroughHelper(const QUrl& address) {
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
         body_.append(process->read(limits_.maximumSize + 1 - body_.size()));
         if (body_.size() > limits_.maximumSize)
-            finish(false, QStringLiteral("The update information is larger than %1 KiB.")
+            finish(false, tr("The update information is larger than %1 KiB.")
                               .arg(limits_.maximumSize / 1024));
     });
     connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
@@ -135,7 +135,7 @@ void FeedFetcher::fetchThroughHelper(const QUrl& address) {
             return;
         body_.append(process->readAllStandardOutput().left(limits_.maximumSize + 1 - body_.size()));
         if (body_.size() > limits_.maximumSize) {
-            finish(false, QStringLiteral("The update information is larger than %1 KiB.")
+            finish(false, tr("The update information is larger than %1 KiB.")
                               .arg(limits_.maximumSize / 1024));
             return;
         }
@@ -145,11 +145,11 @@ void FeedFetcher::fetchThroughHelper(const QUrl& address) {
         else if (status == QProcess::NormalExit && code == 1 && !said.isEmpty())
             finish(false, said);
         else
-            finish(false, QStringLiteral("The update check stopped unexpectedly."));
+            finish(false, tr("The update check stopped unexpectedly."));
     });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && helperProcess_ == process)
-            finish(false, QStringLiteral("The update check could not be started."));
+            finish(false, tr("The update check could not be started."));
     });
     process->start(helper_, {QString::fromLatin1(helperOption), address.toString(QUrl::FullyEncoded), userAgent_});
     deadline_.start(limits_.timeout);
@@ -162,8 +162,8 @@ void FeedFetcher::readAvailable() {
     const QByteArray chunk = reply_->read(limits_.maximumSize + 1 - body_.size());
     body_.append(chunk);
     if (body_.size() > limits_.maximumSize)
-        finish(false, QStringLiteral("The update information is larger than %1 KiB.")
-                          .arg(limits_.maximumSize / 1024));
+        finish(false,
+               tr("The update information is larger than %1 KiB.").arg(limits_.maximumSize / 1024));
 }
 
 void FeedFetcher::cancel() {
@@ -196,7 +196,9 @@ void FeedFetcher::finish(bool ok, const QString& error) {
 
 QString FeedFetcher::timeoutText() const {
     const auto ms = limits_.timeout.count();
-    const QString span = ms % 1000 == 0 ? QStringLiteral("%1 seconds").arg(ms / 1000)
-                                        : QStringLiteral("%1 milliseconds").arg(ms);
-    return QStringLiteral("The update server did not answer within %1.").arg(span);
+    // Divided before the call: lupdate 6.4 hangs on a division among tr()'s arguments.
+    const int seconds = int(ms / 1000);
+    const QString span = ms % 1000 == 0 ? tr("%n seconds", nullptr, seconds)
+                                        : tr("%n milliseconds", nullptr, int(ms));
+    return tr("The update server did not answer within %1.").arg(span);
 }

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 
-const QString StandardUpdaterDialogs::windowTitle = QStringLiteral("Software Update");
+QString StandardUpdaterDialogs::windowTitle() {
+    return tr("Software Update");
+}
 
 namespace {
 
@@ -85,7 +87,7 @@ QWidget* StandardUpdaterDialogs::askingWindow() {
 AlertBox* StandardUpdaterDialogs::makeBox(const QString& text, const QString& informative) {
     auto* box = new AlertBox(askingWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(windowTitle);
+    box->setWindowTitle(windowTitle());
     box->setWindowModality(Qt::NonModal);
     box->setIcon(QMessageBox::Information);
     // Feed text is shown as typed: markup in it must not load images or draw links.
@@ -103,8 +105,8 @@ void StandardUpdaterDialogs::present(QMessageBox* box) {
 }
 
 void StandardUpdaterDialogs::showChecking(std::function<void()> cancel) {
-    AlertBox* box = makeBox(QStringLiteral("Checking for updates…"),
-                            QStringLiteral("Looking for a newer version of %1.").arg(appName_));
+    AlertBox* box = makeBox(tr("Checking for updates…"),
+                            tr("Looking for a newer version of %1.").arg(appName_));
     auto* busy = new QProgressBar;
     busy->setRange(0, 0);  // no end in sight: the bar sweeps until the answer comes
     busy->setTextVisible(false);
@@ -119,9 +121,9 @@ void StandardUpdaterDialogs::showChecking(std::function<void()> cancel) {
 
 void StandardUpdaterDialogs::showUpToDate(const QString& version,
                                           std::function<void()> acknowledged) {
-    AlertBox* box = makeBox(QStringLiteral("You're up to date"),
-                               QStringLiteral("%1 %2 is currently the newest version available.")
-                                   .arg(appName_, version));
+    AlertBox* box =
+        makeBox(tr("You're up to date"),
+                tr("%1 %2 is currently the newest version available.").arg(appName_, version));
     box->setStandardButtons(QMessageBox::Ok);
     QObject::connect(box, &QMessageBox::finished, box, [done = std::move(acknowledged)] {
         if (done)
@@ -132,17 +134,15 @@ void StandardUpdaterDialogs::showUpToDate(const QString& version,
 
 void StandardUpdaterDialogs::showUpdateFound(const UpdateItem& item, const QString& currentVersion,
                                              std::function<void(Choice)> reply) {
-    QString informative = QStringLiteral("%1 %2 is available; you have %3. Would you like to "
-                                         "open its download page?")
+    QString informative = tr("%1 %2 is available; you have %3. Would you like to open its "
+                             "download page?")
                               .arg(appName_, item.displayVersion, currentVersion);
     if (const QString notes = shortened(item.notes); !notes.isEmpty())
         informative += QStringLiteral("\n\n") + notes;
-    AlertBox* box = makeBox(QStringLiteral("A new version of %1 is available").arg(appName_),
-                               informative);
-    QPushButton* download = box->addButton(QStringLiteral("Download…"), QMessageBox::AcceptRole);
-    QPushButton* skip = box->addButton(QStringLiteral("Skip This Version"),
-                                       QMessageBox::DestructiveRole);
-    QPushButton* later = box->addButton(QStringLiteral("Remind Me Later"), QMessageBox::RejectRole);
+    AlertBox* box = makeBox(tr("A new version of %1 is available").arg(appName_), informative);
+    QPushButton* download = box->addButton(tr("Download…"), QMessageBox::AcceptRole);
+    QPushButton* skip = box->addButton(tr("Skip This Version"), QMessageBox::DestructiveRole);
+    QPushButton* later = box->addButton(tr("Remind Me Later"), QMessageBox::RejectRole);
     box->setDefaultButton(download);
     // Closing the window or pressing Escape is the gentlest answer.
     box->setEscapeButton(later);
@@ -162,8 +162,7 @@ void StandardUpdaterDialogs::showUpdateFound(const UpdateItem& item, const QStri
 }
 
 void StandardUpdaterDialogs::showError(const QString& reason, std::function<void()> acknowledged) {
-    AlertBox* box = makeBox(QStringLiteral("%1 could not check for updates").arg(appName_),
-                               reason);
+    AlertBox* box = makeBox(tr("%1 could not check for updates").arg(appName_), reason);
     box->setIcon(QMessageBox::Warning);
     box->setStandardButtons(QMessageBox::Ok);
     QObject::connect(box, &QMessageBox::finished, box, [done = std::move(acknowledged)] {

@@ -2,6 +2,7 @@
 
 #include "Updater.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 class AlertBox;
@@ -13,6 +14,8 @@ class QWidget;
 // the next step of a check replaces the box of the step before. Each box opens over the
 // window the check was asked from, or on the screen with the pointer.
 class StandardUpdaterDialogs : public UpdaterDialogs {
+    Q_DECLARE_TR_FUNCTIONS(StandardUpdaterDialogs)
+
 public:
     explicit StandardUpdaterDialogs(QString appName);
     ~StandardUpdaterDialogs() override;
@@ -26,7 +29,8 @@ public:
     void dismiss() override;
     void openReleasePage(const QUrl& page) override;
 
-    static const QString windowTitle;
+    // Every box's title.
+    static QString windowTitle();
 
 private:
     QWidget* askingWindow();

@@ -1,5 +1,6 @@
 #include "UpdateFeed.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,57 +56,67 @@ std::optional<QString> buildText(const QJsonValue& value) {
 } // namespace
 
 std::optional<UpdateItem> parse(const QByteArray& bytes, QString* error) {
-    const QString unreadable = QStringLiteral("The update information could not be read: %1.");
+    const QString unreadable =
+        QCoreApplication::translate("UpdateFeed", "The update information could not be read: %1.");
     if (bytes.size() > maximumSize) {
-        fail(error, QStringLiteral("The update information is larger than %1 KiB.")
+        fail(error, QCoreApplication::translate("UpdateFeed",
+                                                "The update information is larger than %1 KiB.")
                         .arg(maximumSize / 1024));
         return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        fail(error, unreadable.arg(QStringLiteral("it is not valid JSON (%1 at byte %2)")
+        fail(error, unreadable.arg(QCoreApplication::translate(
+                                       "UpdateFeed", "it is not valid JSON (%1 at byte %2)")
                                        .arg(parseError.errorString())
                                        .arg(parseError.offset)));
         return std::nullopt;
     }
     if (!document.isObject()) {
-        fail(error, unreadable.arg(QStringLiteral("it is not a JSON object")));
+        fail(error,
+             unreadable.arg(QCoreApplication::translate("UpdateFeed", "it is not a JSON object")));
         return std::nullopt;
     }
     const QJsonObject object = document.object();
 
     const QJsonValue version = object.value(QLatin1String("version"));
     if (!version.isString() || !versionPattern().match(version.toString()).hasMatch()) {
-        fail(error, unreadable.arg(version.isString()
-                                       ? QStringLiteral("the version %1 is not a version number")
-                                             .arg(quoted(version.toString()))
-                                       : QStringLiteral("it names no version")));
+        fail(error, unreadable.arg(
+                        version.isString()
+                            ? QCoreApplication::translate("UpdateFeed",
+                                                          "the version %1 is not a version number")
+                                  .arg(quoted(version.toString()))
+                            : QCoreApplication::translate("UpdateFeed", "it names no version")));
         return std::nullopt;
     }
     const std::optional<QString> build = buildText(object.value(QLatin1String("build")));
     if (!build) {
-        fail(error, unreadable.arg(QStringLiteral("it names no valid build number")));
+        fail(error, unreadable.arg(QCoreApplication::translate("UpdateFeed",
+                                                               "it names no valid build number")));
         return std::nullopt;
     }
 
     const QJsonValue page = object.value(QLatin1String("releasePage"));
     if (!page.isString()) {
-        fail(error, unreadable.arg(QStringLiteral("it names no release page")));
+        fail(error,
+             unreadable.arg(QCoreApplication::translate("UpdateFeed", "it names no release page")));
         return std::nullopt;
     }
     const QUrl releasePage(page.toString(), QUrl::StrictMode);
     if (!releasePage.isValid() || releasePage.scheme() != QLatin1String("https")
         || releasePage.host().isEmpty()) {
-        fail(error, QStringLiteral("The release page %1 is not a secure (HTTPS) address, so "
-                                   "Tidymote will not open it.")
+        fail(error, QCoreApplication::translate(
+                        "UpdateFeed", "The release page %1 is not a secure (HTTPS) address, so "
+                                      "Tidymote will not open it.")
                         .arg(quoted(page.toString())));
         return std::nullopt;
     }
 
     const QJsonValue notes = object.value(QLatin1String("notes"));
     if (!notes.isUndefined() && !notes.isNull() && !notes.isString()) {
-        fail(error, unreadable.arg(QStringLiteral("its notes are not text")));
+        fail(error,
+             unreadable.arg(QCoreApplication::translate("UpdateFeed", "its notes are not text")));
         return std::nullopt;
     }
 
@@ -135,16 +146,20 @@ bool isNewer(const UpdateItem& item, const QString& version, const QString& buil
 
 bool isUsableFeedAddress(const QUrl& address, QString* error) {
     if (!address.isValid() || address.isRelative() || address.host().isEmpty())
-        return fail(error, QStringLiteral("The update feed address %1 is not a valid web address.")
-                               .arg(quoted(address.toString())));
+        return fail(error,
+                    QCoreApplication::translate(
+                        "UpdateFeed", "The update feed address %1 is not a valid web address.")
+                        .arg(quoted(address.toString())));
     const QString scheme = address.scheme();
     if (scheme == QLatin1String("https"))
         return true;
     if (scheme == QLatin1String("http") && isLoopbackHost(address.host()))
         return true;
-    return fail(error, QStringLiteral("The update feed address %1 is not secure: Tidymote checks "
-                                      "for updates over HTTPS only.")
-                           .arg(quoted(address.toString())));
+    return fail(error,
+                QCoreApplication::translate(
+                    "UpdateFeed", "The update feed address %1 is not secure: Tidymote checks "
+                                  "for updates over HTTPS only.")
+                    .arg(quoted(address.toString())));
 }
 
 } // namespace UpdateFeed

@@ -60,7 +60,7 @@ bool Updater::start(QString* error) {
         const QString configured = configuration_.feedAddress;
         QString reason;
         if (configured.isEmpty())
-            reason = QStringLiteral("No update feed address is configured.");
+            reason = tr("No update feed address is configured.");
         else
             UpdateFeed::isUsableFeedAddress(QUrl(configured, QUrl::StrictMode), &reason);
         if (!reason.isEmpty()) {

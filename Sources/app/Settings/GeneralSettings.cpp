@@ -3,6 +3,7 @@
 #include "AlertBox.h"
 #include "AppSettings.h"
 #include "Appearance.h"
+#include "LockTexts.h"
 #include "PermissionModel.h"
 #include "SettingsControls.h"
 #include "Symbols.h"
@@ -66,15 +67,18 @@ QString versionString() {
 
 namespace {
 
-const QString openModeInfo = QStringLiteral(
-    "What happens when you open Tidymote from your apps menu or launcher. The tray icon "
-    "offers every kind of lock whatever this is set to.");
-const QString lockLengthInfo = QStringLiteral(
-    "Every lock ends by itself after this long, so you are never stuck. Add a minute on the "
-    "lock card if you need longer.");
-const QString accessibilityInfo = QStringLiteral(
-    "Tidymote blocks keys and clicks only while a lock runs, through your desktop's own "
-    "controls. It uses this access for nothing else and never records what you type.");
+// The line between two rows, in the text colour, faint, whatever the palette is now.
+class Hairline : public QWidget {
+public:
+    explicit Hairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor hairline = palette().color(QPalette::WindowText);
+        hairline.setAlphaF(0.08f);
+        QPainter(this).fillRect(rect(), hairline);
+    }
+};
 
 // One group of rows of the grouped form: a rounded, lighter panel with a hairline between
 // its rows.
@@ -93,17 +97,8 @@ public:
         row->addWidget(label, 1, Qt::AlignVCenter);
         if (content != nullptr)
             row->addWidget(content, 0, Qt::AlignVCenter | Qt::AlignRight);
-        if (rows_->count() > 0) {
-            auto* line = new QWidget(this);
-            line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette palette = line->palette();
-            QColor hairline = palette.color(QPalette::WindowText);
-            hairline.setAlphaF(0.08f);
-            palette.setColor(QPalette::Window, hairline);
-            line->setPalette(palette);
-            rows_->addWidget(line);
-        }
+        if (rows_->count() > 0)
+            rows_->addWidget(new Hairline(this));
         rows_->addLayout(row);
     }
 
@@ -143,17 +138,35 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     form->setSpacing(14);
 
     auto* locks = new FormSection(this);
-    openModeLabel_ = new SettingLabel(QStringLiteral("Opening Tidymote"), openModeInfo, std::nullopt, locks);
+    openModeLabel_ = new SettingLabel(
+        tr("Opening Tidymote"),
+        tr("What happens when you open Tidymote from your apps menu or launcher. The tray icon "
+           "offers every kind of lock whatever this is set to."),
+        std::nullopt, locks);
     openMode_ = new QComboBox(locks);
     for (LockMode mode : LockMode::allCases())
-        openMode_->addItem(fromStd(mode.title()), fromStd(mode.rawValue()));
+        openMode_->addItem(LockTexts::title(mode), fromStd(mode.rawValue()));
+    // A picker is never narrower than its longest choice: the form widens instead.
+    openMode_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Named after the setting. On Linux a screen reader reads a picker's name as its
+    // choice: the title also labels it, and describes it.
+    openMode_->setAccessibleName(openModeLabel_->titleLabel()->text());
+    openMode_->setAccessibleDescription(openModeLabel_->titleLabel()->text());
+    openModeLabel_->titleLabel()->setBuddy(openMode_);
     locks->addRow(openModeLabel_, openMode_);
 
-    lockLengthLabel_ = new SettingLabel(QStringLiteral("Unlock by itself after"), lockLengthInfo,
-                                        std::nullopt, locks);
+    lockLengthLabel_ = new SettingLabel(
+        tr("Unlock by itself after"),
+        tr("Every lock ends by itself after this long, so you are never stuck. Add a minute on "
+           "the lock card if you need longer."),
+        std::nullopt, locks);
     lockLength_ = new QComboBox(locks);
     for (int seconds : LockSession::lengthChoices)
-        lockLength_->addItem(fromStd(LockSession::lengthTitle(seconds)), seconds);
+        lockLength_->addItem(LockTexts::length(seconds), seconds);
+    lockLength_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    lockLength_->setAccessibleName(lockLengthLabel_->titleLabel()->text());
+    lockLength_->setAccessibleDescription(lockLengthLabel_->titleLabel()->text());
+    lockLengthLabel_->titleLabel()->setBuddy(lockLength_);
     locks->addRow(lockLengthLabel_, lockLength_);
     form->addWidget(locks);
 
@@ -175,15 +188,18 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     accessRow->setSpacing(6);
     accessibilityStatus_ = new QLabel(accessLabel);
     accessibilityStatus_->setFixedSize(16, 16);
-    accessibilityLabel_ = new SettingLabel(QStringLiteral("Accessibility access"), accessibilityInfo,
-                                           std::nullopt, accessLabel);
+    accessibilityLabel_ = new SettingLabel(
+        tr("Input access"),
+        tr("Tidymote blocks keys and clicks only while a lock runs, through your desktop's own "
+           "controls. It uses this access for nothing else and never records what you type."),
+        std::nullopt, accessLabel);
     accessRow->addWidget(accessibilityStatus_, 0, Qt::AlignVCenter);
     accessRow->addWidget(accessibilityLabel_, 1, Qt::AlignVCenter);
 
     auto* accessContent = new QWidget(access);
     auto* accessContentRow = new QHBoxLayout(accessContent);
     accessContentRow->setContentsMargins(0, 0, 0, 0);
-    allowed_ = new QLabel(QStringLiteral("Allowed"), accessContent);
+    allowed_ = new QLabel(tr("Allowed"), accessContent);
     Appearance::makeSecondary(allowed_);
     openSettings_ = new QPushButton(PermissionModel::settingsActionTitle(), accessContent);
     accessContentRow->addWidget(allowed_);
@@ -193,15 +209,15 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     form->addWidget(access);
 
     auto* about = new FormSection(this);
-    automaticChecks_ = new QCheckBox(QStringLiteral("Check for updates automatically"), about);
+    automaticChecks_ = new QCheckBox(tr("Check for updates automatically"), about);
     connect(automaticChecks_, &QCheckBox::clicked, this,
             [this](bool on) { store([this, on] { automaticChecksBinding_.set(on); }); });
     about->addRow(automaticChecks_, nullptr);
 
-    version_ = new QLabel(QStringLiteral("Version ") + versionString(), about);
+    version_ = new QLabel(tr("Version %1").arg(versionString()), about);
     version_->setTextFormat(Qt::PlainText);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    checkForUpdates_ = new QPushButton(QStringLiteral("Check for Updates\u2026"), about);
+    checkForUpdates_ = new QPushButton(tr("Check for Updates\u2026"), about);
     connect(checkForUpdates_, &QPushButton::clicked, this, [this, &updates] {
         if (QWidget* frontmost = window()) {
             frontmost->raise();

@@ -81,7 +81,7 @@ public:
     SettingLabel* openModeLabel() const { return openModeLabel_; }
     SettingLabel* lockLengthLabel() const { return lockLengthLabel_; }
     SettingLabel* accessibilityLabel() const { return accessibilityLabel_; }
-    // The symbol in front of "Accessibility access": its name, as drawn now.
+    // The symbol in front of "Input access": its name, as drawn now.
     QString accessibilitySymbol() const { return accessibilitySymbol_; }
     QLabel* allowedLabel() const { return allowed_; }
     QPushButton* openSystemSettingsButton() const { return openSettings_; }

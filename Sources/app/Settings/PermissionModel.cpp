@@ -108,7 +108,7 @@ bool PermissionModel::opensSettingsApp() { return !settingsApp().isEmpty(); }
 QString PermissionModel::settingsActionTitle() { return settingsActionTitle(opensSettingsApp()); }
 
 QString PermissionModel::settingsActionTitle(bool opensSettingsApp) {
-    return opensSettingsApp ? QStringLiteral("Open System Settings") : QStringLiteral("Show How");
+    return opensSettingsApp ? tr("Open System Settings") : tr("Show How");
 }
 
 void PermissionModel::openSystemSettings() {

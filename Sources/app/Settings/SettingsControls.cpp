@@ -31,6 +31,10 @@ InfoPopover::InfoPopover(const QString& info, const std::optional<SettingLink>& 
 
     info_->setTextFormat(Qt::PlainText);
     info_->setWordWrap(true);
+    // The explanation takes the focus as the bubble opens, so a screen reader reads it;
+    // Tab goes on to the link.
+    setAccessibleName(info);
+    info_->setFocusPolicy(Qt::StrongFocus);
     info_->setFont(Appearance::font(12));
     info_->setFixedWidth(contentWidth);
     column->addWidget(info_);
@@ -70,6 +74,7 @@ void InfoPopover::popUp() {
     move(topLeft);
     updateShape();
     show();
+    info_->setFocus(Qt::PopupFocusReason);
     update();
 }
 
@@ -148,7 +153,10 @@ InfoButton::InfoButton(const QString& info, const std::optional<SettingLink>& li
                        QWidget* parent)
     : QToolButton(parent), info_(info), link_(link) {
     setToolTip(info_);
-    setAccessibleName(accessibleText);
+    setAccessibleName(accessibleText());
+    setAccessibleDescription(info_);
+    // Reached with Tab like every other control, so the explanation opens from the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::ArrowCursor);
     setIconSize(QSize(15, 15));
     // The button is its symbol and no larger, so the popover's arrow meets the symbol.
@@ -157,6 +165,10 @@ InfoButton::InfoButton(const QString& info, const std::optional<SettingLink>& li
     updateIcon();
     connect(this, &QToolButton::clicked, this, [this] { state_.setShown(!state_.shown()); });
     connect(&state_, &InfoPopoverState::shownChanged, this, &InfoButton::follow);
+}
+
+QString InfoButton::accessibleText() {
+    return tr("More about this setting");
 }
 
 void InfoButton::follow(bool shown) {

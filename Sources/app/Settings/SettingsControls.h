@@ -80,13 +80,16 @@ private:
     int arrowX_ = 0;
 };
 
-// The small circled-i button after a setting's title. Its tooltip is the explanation;
-// pressing it opens the explanation in a popover, pressing it again closes it.
+// The small circled-i button after a setting's title. Its tooltip and its accessible
+// description are the explanation; pressing it (a click, or Space once tabbed to) opens
+// the explanation in a popover, pressing it again or Escape closes it.
 class InfoButton : public QToolButton {
     Q_OBJECT
 
 public:
-    static inline const QString accessibleText = QStringLiteral("More about this setting");
+    // Its accessible name; its accessible description is the explanation, which tells
+    // the setting's buttons apart.
+    static QString accessibleText();
 
     InfoButton(const QString& info, const std::optional<SettingLink>& link,
                QWidget* parent = nullptr);

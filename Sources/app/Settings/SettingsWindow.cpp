@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,7 +21,8 @@ namespace SettingsTabs {
 
 QString label(SettingsTab tab) {
     switch (tab) {
-    case SettingsTab::general: return QStringLiteral("General");
+    case SettingsTab::general:
+        return QCoreApplication::translate("SettingsTabs", "General");
     }
     return {};
 }
@@ -43,14 +45,33 @@ int index(SettingsTab tab) {
 
 namespace {
 
-// A toolbar button for one tab: its symbol over its label.
+// A toolbar button for one tab: its symbol, in the text colour of the palette of the
+// moment, over its label.
+class TabButton : public QToolButton {
+public:
+    TabButton(SettingsTab tab, QWidget* parent) : QToolButton(parent), tab_(tab) { tint(); }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            tint();
+    }
+
+private:
+    void tint() {
+        setIcon(
+            Symbols::icon(SettingsTabs::symbolName(tab_), palette().color(QPalette::WindowText)));
+    }
+
+    SettingsTab tab_;
+};
+
 QToolButton* tabButton(SettingsTab tab, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new TabButton(tab, parent);
     const QString label = SettingsTabs::label(tab);
     button->setText(label);
     button->setAccessibleName(label);
-    button->setIcon(Symbols::icon(SettingsTabs::symbolName(tab),
-                                  parent->palette().color(QPalette::WindowText)));
     button->setIconSize(QSize(24, 24));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setCheckable(true);
