@@ -35,7 +35,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # xdg-open opens the help and release pages; desktop-file-utils turns the desktop file's
 # MimeType into the handler cache that xdg-open reads outside GNOME and KDE; qt6-wayland
-# holds Qt's Wayland platform, which the windows use in a Wayland session without XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, desktop-file-utils, qt6-wayland")
+# holds Qt's Wayland platform, which the windows use in a Wayland session without XWayland;
+# qt6-translations-l10n holds Qt's own texts (the dialogs' standard buttons) in the user's
+# language, beside the app's own translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, desktop-file-utils, qt6-wayland, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
