@@ -17,6 +17,7 @@ packages=(
   gnome-shell         # GNOME Shell's own permission dialog, answered in the Wayland tests
   xdg-desktop-portal  # xdg-permission-store, where the shell keeps the answer by app id
   libglib2.0-bin      # gdbus, which takes the test session's shell out of its overview
+  gjs                 # runs the GNOME Shell extension's module form against stand-ins
 )
 case "${1:-}" in
   "") ;;
