@@ -396,6 +396,55 @@ private slots:
         delegate.lock().finish("unlocked");
     }
 
+    // Where the session takes a moment to say what it can lock (GNOME's shell, asked
+    // whether it runs Tidymote's extension), a request waits for the answer, asking the
+    // user nothing meanwhile, then goes ahead as the answer allows.
+    void lockRequest_waitsForTheSessionsAnswer_data() {
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<bool>("keyboardAlone");
+        QTest::addColumn<int>("alerts");
+        QTest::addColumn<QString>("started");
+        QTest::newRow("keyboard, which the answer allows") << "keyboard" << true << 0 << "keyboard";
+        QTest::newRow("keyboard, which it does not") << "keyboard" << false << 1 << "keyboardAndTrackpad";
+        QTest::newRow("screen") << "screen" << false << 0 << "screen";
+    }
+    void lockRequest_waitsForTheSessionsAnswer() {
+        QFETCH(QString, requested);
+        QFETCH(bool, keyboardAlone);
+        QFETCH(int, alerts);
+        QFETCH(QString, started);
+        Fakes fakes;
+        fakes.trusted = true;
+        fakes.keyboardAlone = false;
+        bool known = false;
+        std::function<void()> answered;
+        AppDelegate::Services services = fakes.services();
+        services.whenTrustKnown = [&](QObject*, std::function<void()> then) {
+            if (known)
+                return false;
+            answered = std::move(then);
+            return true;
+        };
+        AppDelegate delegate(services);
+        gate(delegate);
+
+        delegate.lock().lock(*LockMode::fromRawValue(requested.toStdString()));
+        QCoreApplication::processEvents();
+        QVERIFY(!delegate.lock().isLocked());
+        QCOMPARE(fakes.keyboardAloneAlerts + fakes.alertsShown, 0);
+        QVERIFY(answered);
+
+        known = true;
+        fakes.keyboardAlone = keyboardAlone;
+        answered();
+        QCoreApplication::processEvents();
+        QCOMPARE(fakes.keyboardAloneAlerts, alerts);
+        QCOMPARE(fakes.alertsShown, 0);
+        QVERIFY(delegate.lock().isLocked());
+        QCOMPARE(QString::fromUtf8(delegate.lock().session()->mode.rawValue().data()), started);
+        delegate.lock().finish("unlocked");
+    }
+
     void keyboardAloneAlert_saysWhyAndOffersBoth() {
         Appearance::installStyle();
         const std::unique_ptr<QMessageBox> alert = AppDelegate::makeKeyboardAloneAlert();

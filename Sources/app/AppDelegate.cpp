@@ -67,6 +67,8 @@ AppDelegate::Services AppDelegate::realServices() {
     services.makeLockController = [] { return std::make_unique<LockController>(); };
     services.makeUpdateController = [] { return std::make_unique<UpdateController>(); };
     services.withoutTap = [] { return LockController::withoutTap(); };
+    services.whenTrustKnown = whenTrustKnown;
+    services.onTrustChange = onTrustChange;
     services.arguments = QCoreApplication::arguments();
     return services;
 }
@@ -141,7 +143,15 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       updates_(services_.makeUpdateController()),
-      permission_(std::make_unique<PermissionModel>(services_.isTrusted)) {}
+      permission_(std::make_unique<PermissionModel>(services_.isTrusted)) {
+    // Everything that shows whether a lock can start follows the session as it changes.
+    if (services_.onTrustChange) {
+        services_.onTrustChange(this, [this] {
+            permission_->refresh();
+            refreshExportedMenu();
+        });
+    }
+}
 
 AppDelegate::~AppDelegate() {
     // The tray icon is a child; let it go before the controllers its menu would reach.
@@ -253,6 +263,13 @@ void AppDelegate::handleURL(const QString& url) {
 }
 
 bool AppDelegate::mayStart(LockMode mode) {
+    // What the session can lock may take a moment to find out: the request waits for it.
+    QPointer<AppDelegate> self(this);
+    if (services_.whenTrustKnown && services_.whenTrustKnown(this, [self, mode] {
+            if (self)
+                self->lock().lock(mode);
+        }))
+        return false;
     if (!services_.isTrusted() && !services_.withoutTap()) {
         askForPermission(mode);
         return false;

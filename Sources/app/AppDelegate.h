@@ -53,6 +53,13 @@ public:
         std::function<std::unique_ptr<UpdateController>()> makeUpdateController;
         // The no-tap test mode of the lock controller.
         std::function<bool()> withoutTap;
+        // Where the trust checks cannot answer yet (GNOME's shell is still to say whether it
+        // runs Tidymote's extension): true, and `then` runs once they can, while `context`
+        // lives. Unset: they always can.
+        std::function<bool(QObject* context, std::function<void()> then)> whenTrustKnown;
+        // Runs `changed` whenever the trust checks' answers may have changed, while
+        // `context` lives. Unset: they never change by themselves.
+        std::function<void(QObject* context, std::function<void()> changed)> onTrustChange;
         QStringList arguments;
     };
     static Services realServices();

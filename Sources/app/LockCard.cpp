@@ -23,7 +23,10 @@ QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(
 LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(this)) {
     noteTimer_->setSingleShot(true);
     noteTimer_->setInterval(noteMilliseconds);
-    connect(noteTimer_, &QTimer::timeout, this, [this] { hint->setText(hintText_); });
+    connect(noteTimer_, &QTimer::timeout, this, [this] {
+        hint->setText(hintText_);
+        textsChanged();
+    });
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
     countdown = addLabel<CountdownLabel>(13, QFont::Normal, secondaryLabelColor());
@@ -85,11 +88,13 @@ void LockCard::configure(LockMode mode) {
                                                 : QStringLiteral("Unlock"));
     unlockButton->setProgress(0);
     caught->setText(QStringLiteral(" "));
+    textsChanged();
 }
 
 void LockCard::showNote(const QString& note) {
     hint->setText(note);
     noteTimer_->start();
+    textsChanged();
 }
 
 QString LockCard::caughtText(long long count) {
@@ -97,7 +102,37 @@ QString LockCard::caughtText(long long count) {
                       : QString::number(count) + QStringLiteral(" key presses caught");
 }
 
-void LockCard::showCaught(long long count) { caught->setText(caughtText(count)); }
+void LockCard::showCaught(long long count) {
+    caught->setText(caughtText(count));
+    textsChanged();
+}
+
+void LockCard::showCountdown(const QString& text) {
+    if (text == countdown->text())
+        return;
+    countdown->setText(text);
+    textsChanged();
+}
+
+DrawnCard::Texts LockCard::texts() const {
+    return {headline->text(), hint->text(), countdown->text(), caught->text(), unlockButton->title(),
+            addTimeButton->title()};
+}
+
+void LockCard::clickUnlock() {
+    if (unlockButton->onClick)
+        unlockButton->onClick();
+}
+
+void LockCard::clickAddTime() {
+    if (addTimeButton->onClick)
+        addTimeButton->onClick();
+}
+
+void LockCard::textsChanged() {
+    if (onTextsChanged)
+        onTextsChanged();
+}
 
 QPointF LockCard::origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low, double scale) {
     const double x = screenFrame.center().x() - cardSize.width() * 0.5;

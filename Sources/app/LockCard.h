@@ -2,6 +2,7 @@
 
 #include "DarkPanel.h"
 #include "LockSession.h"
+#include "LockSurface.h"
 
 #include <QRectF>
 
@@ -18,8 +19,9 @@ class QTimer;
 // its owner configures it, places it, writes the countdown and drives the hold fill.
 //
 // Bypassing the window manager keeps it above the blackout windows (which bypass it too);
-// never taking focus, a click on it leaves the keyboard where it was.
-class LockCard : public DarkPanel {
+// never taking focus, a click on it leaves the keyboard where it was. Where the desktop
+// draws the card itself, it draws it from what this one says (DrawnCard).
+class LockCard : public DarkPanel, public DrawnCard {
     Q_OBJECT
 
 public:
@@ -50,6 +52,8 @@ public:
     void showNote(const QString& text);
     // "1 key press caught", otherwise "<n> key presses caught".
     void showCaught(long long count);
+    // The time left, as the countdown line says it.
+    void showCountdown(const QString& text);
     // Where the card goes on `screen`, in global coordinates: centred on the screen's full
     // frame, or low: its bottom edge lowMargin above the screen's bottom edge. `scale` is
     // how many of the screen's units one of the card's takes where it shows (more than 1
@@ -66,10 +70,16 @@ public:
     // The card's frame in screen coordinates.
     QRectF frame() const;
 
+    Texts texts() const override;
+    void clickUnlock() override;
+    void clickAddTime() override;
+
 protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void textsChanged();
+
     QLabel* icon_;
     QString hintText_;
     QTimer* noteTimer_;
