@@ -8,8 +8,9 @@ const {Card} = Me.imports.card;
 
 class TidymoteExtension {
     enable() {
-        this._lock = new KeyboardLock(shellFrom({Clutter, Gio, GLib, St, Main, global}),
-            (...args) => new Card(...args));
+        // No app's input method gets a key while the shell has the key focus.
+        const shell = shellFrom({Clutter, Gio, GLib, St, Main, global, holdsInputMethod: false});
+        this._lock = new KeyboardLock(shell, (...args) => new Card(...args));
         this._lock.enable();
     }
 

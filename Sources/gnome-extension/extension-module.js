@@ -12,8 +12,9 @@ import {KeyboardLock, shellFrom} from './lock.js';
 
 export default class TidymoteExtension extends Extension {
     enable() {
-        this._lock = new KeyboardLock(shellFrom({Clutter, Gio, GLib, St, Main, global}),
-            (...args) => new Card(...args));
+        // The focused app's input method sees every key first, unless the lock takes it.
+        const shell = shellFrom({Clutter, Gio, GLib, St, Main, global, holdsInputMethod: true});
+        this._lock = new KeyboardLock(shell, (...args) => new Card(...args));
         this._lock.enable();
     }
 

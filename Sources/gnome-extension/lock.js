@@ -3,9 +3,13 @@
 // focus is on a shell actor of ours, mutter hands no key to any window, and taking key
 // focus takes no grab: clicks, scrolling and focus changes reach windows as usual. So:
 //
-// - an invisible, editable text actor takes the key focus (being editable, it also takes
-//   the input method's focus from the app that had it), and takes it back whenever
-//   anything else does, a click on a window included;
+// - an invisible text actor takes the key focus, and takes it back whenever anything else
+//   does, a click on a window included;
+// - from GNOME 45 on, mutter hands keys to the focused app's input method before it looks
+//   at the key focus: there the actor is editable, which takes the input method's focus
+//   from the app. (Until the app asks for it again, its input method then stays off after
+//   the lock, so GNOME 43 and 44, whose input methods get no key while the key focus is
+//   the shell's, keep a plain actor.)
 // - every shell keybinding (Alt+Tab, the overview's Super, media keys, switching to
 //   another session) asks the window manager's filter first, and ours says no to all;
 // - while shell menus or dialogs hold a grab, keys would reach them: an event filter
@@ -55,8 +59,9 @@ export const INTERFACE_XML = `<node>
 </node>`;
 
 // What the lock and its card use of the shell, from its libraries and objects; tests hand
-// in stand-ins of the same shape.
-export function shellFrom({Clutter, Gio, GLib, St, Main, global}) {
+// in stand-ins of the same shape. `holdsInputMethod`: whether the key focus's holder takes
+// the input method's focus too (see the head of this file).
+export function shellFrom({Clutter, Gio, GLib, St, Main, global, holdsInputMethod}) {
     return {
         Clutter, Gio, GLib, St,
         bus: Gio.DBus.session,
@@ -79,7 +84,7 @@ export function shellFrom({Clutter, Gio, GLib, St, Main, global}) {
             // Never drawn: nothing in it, no cursor, fully transparent; but mapped, which
             // key focus needs.
             const holder = new Clutter.Text({
-                editable: true, cursor_visible: false, opacity: 0, width: 1, height: 1,
+                editable: holdsInputMethod, cursor_visible: false, opacity: 0, width: 1, height: 1,
             });
             Main.uiGroup.add_child(holder);
             return holder;
