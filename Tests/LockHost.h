@@ -113,7 +113,8 @@ public:
     // (GNOME Shell's keyboard lock), it says where a moment after the lock starts.
     QString placedState() {
         QString line;
-        QTest::qWaitFor([&] { return !field(line = state(), QStringLiteral("card")).isNull(); }, deadline);
+        // A line without the card, once the deadline has passed.
+        (void)QTest::qWaitFor([&] { return !field(line = state(), QStringLiteral("card")).isNull(); }, deadline);
         return line;
     }
 

@@ -206,6 +206,29 @@ private slots:
         qInfo("the first key reached the witness %lld ms after the kill", killed.elapsed());
     }
 
+    // A stopped app cannot keep the keys either, even with no guardian to end it: the shell
+    // holds them for a short lease at a time, which a stopped app does not renew. Back,
+    // the app ends the lock as lost.
+    void appStopped_unguarded_keysComeBackWhenItsLeaseEnds() {
+        host_ = std::make_unique<LockHost>();
+        QVERIFY(host_->start({QStringLiteral("--unguarded")}, {QStringLiteral("QT_QPA_PLATFORM=wayland")}));
+        WaylandWitness witness;
+        QVERIFY(witness.start(0));
+        QVERIFY(startKeyboardLock());
+        QVERIFY(WaylandInput::type(QStringLiteral("a")));
+        QVERIFY(keysCaught(1));
+
+        QVERIFY(host_->hang());
+        QVERIFY2(host_->repeatUntil(
+                     20'000, [] { WaylandInput::key(QStringLiteral("b")); },
+                     [&] { return witness.keyPresses() > 0; }),
+                 "the keys did not come back while the app was stopped");
+        qInfo("the keys came back %lld ms after the app stopped", host_->hungFor());
+        QCOMPARE(::kill(host_->pid(), SIGCONT), 0);
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
+        QVERIFY2(host_->errors().contains(QStringLiteral("lock finished: input lost")), qPrintable(host_->errors()));
+    }
+
     // The extension disabled mid-lock: the shell lets go, and the app ends the lock as
     // lost, says so, and no longer counts the keyboard alone as lockable. Enabled again, it
     // locks again.
