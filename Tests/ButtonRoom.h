@@ -11,7 +11,11 @@ inline void verifyRoomyButtons(const QWidget* window) {
         if (!button->isVisibleTo(window))
             continue;
         ++shown;
-        const int words = button->fontMetrics().horizontalAdvance(button->text());
+        // As shown: a mnemonic's & marks the letter, and && shows one.
+        QString shownText = button->text();
+        shownText.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'))
+            .replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        const int words = button->fontMetrics().horizontalAdvance(shownText);
         const QString what = QStringLiteral("\"%1\": %2x%3, words %4 wide")
                                  .arg(button->text())
                                  .arg(button->width())

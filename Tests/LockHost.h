@@ -43,8 +43,11 @@ public:
     LockHost& operator=(const LockHost&) = delete;
 
     // Starts the host with the debug log on and waits for it to be ready.
-    // `environment` adds variables ("NAME=value").
-    bool start(const QStringList& arguments = {}, const QStringList& environment = {}) {
+    // `environment` adds variables ("NAME=value"). Where the session's GNOME Shell has
+    // Tidymote's extension, the host owns the app's name, as the app does.
+    bool start(QStringList arguments = {}, const QStringList& environment = {}) {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_SESSION_SHELL_EXTENSIONS"))
+            arguments << QStringLiteral("--app-name");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TIDYMOTE_LOG"), QStringLiteral("debug"));
         for (const QString& variable : environment)
@@ -104,6 +107,15 @@ public:
     QString state() {
         send(QStringLiteral("state"));
         return waitFor(QStringLiteral("state ")) ? lines_[consumed_ - 1] : QString();
+    }
+
+    // The state line once the card is placed: where the desktop draws the card itself
+    // (GNOME Shell's keyboard lock), it says where a moment after the lock starts.
+    QString placedState() {
+        QString line;
+        // A line without the card, once the deadline has passed.
+        (void)QTest::qWaitFor([&] { return !field(line = state(), QStringLiteral("card")).isNull(); }, deadline);
+        return line;
     }
 
     // Everything the host wrote to standard error: its debug log and the guardian's line.

@@ -35,6 +35,16 @@ inline bool isGnome() {
     return compositor() == QLatin1String("mutter") || compositor() == QLatin1String("gnome-shell");
 }
 
+// GNOME Shell running Tidymote's extension, through which it locks the keyboard alone.
+inline bool shellLocksKeyboard() {
+    return compositor() == QLatin1String("gnome-shell")
+           && qEnvironmentVariable("WAYLAND_SESSION_SHELL_EXTENSIONS").contains(QLatin1String("tidymote@tidymote.io"));
+}
+
+// Whether the keyboard can be locked with the pointer left to other apps: not by GNOME's
+// compositor, whose lock covers take the pointer too, but by its shell with the extension.
+inline bool locksKeyboardAlone() { return !isGnome() || shellLocksKeyboard(); }
+
 // Runs the injector with `arguments` (see the head of Tests/wlinject/wlinject.cpp), for at
 // most `timeoutMs`.
 inline bool inject(const QStringList& arguments, int timeoutMs = deadline) {

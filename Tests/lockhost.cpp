@@ -2,15 +2,18 @@
 // real lock in a real process before (or without) the rest of the app. Test code only.
 //
 //   tidymote-lockhost [--fake-tap] [--unguarded] [--refuse-hold keyboardInUse|pointerInUse]
+//                     [--app-name]
 //
 // --fake-tap     locks hold no input (a tap that accepts and sees nothing)
 // --unguarded    no watcher process
+// --app-name     owns the app's name on the session bus, as the app does: GNOME Shell's
+//                keyboard lock serves only its owner
 // --refuse-hold  the first lock's surface cannot hold the input, for that reason, as when
 //                another app holds it; everything else about the surface is the session's
 //
 // Reads one command per line on standard input:
 //   lock <keyboard|keyboardAndTrackpad|screen>    finish <reason>    add    state
-//   caught (answers "caught <the card's caught line>")    trusted    quit
+//   caught (answers "caught <the card's caught line>")    trusted    alone    quit
 //   hint (answers "hint <the card's hint line>")
 //   notice (answers "notice <headline>|<hint>" of the notice shown, or "notice " without)
 //   skip <seconds> (the lock's clock jumps ahead, as after a suspend)
@@ -19,13 +22,16 @@
 // and writes on standard output "ready <pid>" once, "changed locked=<0|1>" after each
 // start and end of a lock, "waiting <mode>" when a lock waits for the desktop's
 // permission, "refused <mode>" when the desktop refused it (the app's permission state is
-// then noted as the app notes it), "trusted <0|1>" for "trusted" (the session's trust
+// then noted as the app notes it), "alone <0|1>" for "alone" (whether the session can
+// lock the keyboard alone), "trusted <0|1>" for "trusted" (the session's trust
 // check), and for "state" one line of key=value fields:
 //   state locked=1 mode=screen keys=3 countdown=Unlocks by itself in 1:58
 //         card=x,y,w,h unlock=x,y,w,h add=x,y,w,h blackouts=x,y,w,h;x,y,w,h guardian=<pid>
 //         waiting=<1 while a lock waits for the desktop's permission>
 //         phase=<idle|asking|held|releasing> notice=x,y,w,h (while a notice shows)
-// (rectangles in global coordinates; the countdown runs to the end of the line).
+// (rectangles in global coordinates; where the desktop draws the card itself, card, unlock
+// and add are where it drew them, empty until it has; the countdown runs to the end of the
+// line). "ready" waits until the session has said what it can lock.
 // End of input, SIGTERM, SIGINT and SIGHUP quit, finishing a running lock as the app does
 // when it quits.
 
@@ -40,6 +46,7 @@
 #include "TrustCheck.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QImage>
 #include <QtMath>
 #include <QLabel>
@@ -82,6 +89,9 @@ QString rect(const QRect& r) {
     return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Empty for a rectangle not placed yet.
+QString drawnRect(const QRect& r) { return r.isNull() ? QString() : rect(r); }
+
 QString globalRect(const QWidget* w) {
     return rect(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
@@ -91,16 +101,17 @@ QString state(const LockController& lock) {
     for (const LockSurface::Cover& cover : lock.covers())
         blackouts.append(rect(cover.frame));
     const LockCard* card = lock.card();
+    const std::optional<LockSurface::DrawnFrames> drawn = lock.drawnCard();
     static const char* const phases[] = {"idle", "asking", "held", "releasing"};
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
                           "blackouts=%8 guardian=%9 waiting=%10 phase=%11 notice=%12 clock=%13 countdown=%14")
         .arg(lock.isLocked() ? 1 : 0)
         .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
         .arg(lock.keysCaught())
-        .arg(card ? rect(card->geometry()) : QString())
-        .arg(card && card->isVisible() ? 1 : 0)
-        .arg(card ? globalRect(card->unlockButton) : QString())
-        .arg(card ? globalRect(card->addTimeButton) : QString())
+        .arg(drawn ? drawnRect(drawn->card) : card ? rect(card->geometry()) : QString())
+        .arg(drawn || (card && card->isVisible()) ? 1 : 0)
+        .arg(drawn ? drawnRect(drawn->unlock) : card ? globalRect(card->unlockButton) : QString())
+        .arg(drawn ? drawnRect(drawn->addTime) : card ? globalRect(card->addTimeButton) : QString())
         .arg(blackouts.join(QLatin1Char(';')))
         .arg(lock.guardianPid())
         .arg(lock.awaitedMode() ? 1 : 0)
@@ -202,6 +213,8 @@ int main(int argc, char* argv[]) {
                 say(QStringLiteral("caught ") + (lock.card() ? lock.card()->caught->text() : QString()));
             } else if (command == QLatin1String("state")) {
                 say(state(lock));
+            } else if (command == QLatin1String("alone")) {
+                say(QStringLiteral("alone %1").arg(canLockKeyboardAlone() ? 1 : 0));
             } else if (command == QLatin1String("trusted")) {
                 say(QStringLiteral("trusted %1").arg(isInputBlockingTrusted() ? 1 : 0));
             } else if (command == QLatin1String("quit")) {
@@ -212,6 +225,11 @@ int main(int argc, char* argv[]) {
             }
         }
     });
-    say(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid()));
+    if (args.contains(QStringLiteral("--app-name"))
+        && !QDBusConnection::sessionBus().registerService(QStringLiteral("io.tidymote.Tidymote")))
+        say(QStringLiteral("error the app's name is taken"));
+    const auto ready = [] { say(QStringLiteral("ready %1").arg(QCoreApplication::applicationPid())); };
+    if (!whenTrustKnown(&app, ready))
+        ready();
     return app.exec();
 }

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AppDelegate::LaunchAction)
+Q_DECLARE_METATYPE(AppDelegate::KeyboardAloneAnswer)
 
 // The delegate's decisions on fakes: a trust flag the test flips, a clock it sets, an
 // alert answered by the test, and the lock controller's gate recording what would lock.
@@ -34,8 +35,9 @@ class TestAppDelegate : public QObject {
         int settingsOpened = 0;
         std::function<void()> duringAlert;
         bool keyboardAlone = true;
-        bool keyboardAloneAnswer = true;
+        AppDelegate::KeyboardAloneAnswer keyboardAloneAnswer = AppDelegate::KeyboardAloneAnswer::lockBoth;
         int keyboardAloneAlerts = 0;
+        int keyboardAloneHelps = 0;
         QList<LockMode> lockRequests;
         FakeEventTaps taps;
 
@@ -55,6 +57,7 @@ class TestAppDelegate : public QObject {
                 ++keyboardAloneAlerts;
                 return keyboardAloneAnswer;
             };
+            s.openKeyboardAloneHelp = [this] { ++keyboardAloneHelps; };
             s.makeLockController = [this] {
                 LockController::Services services;
                 services.makeTap = taps.factory();
@@ -363,22 +366,28 @@ private slots:
     // Where the keyboard cannot be locked alone, a keyboard lock offers the keyboard and
     // the trackpad together; other locks go ahead as asked.
     void keyboardLock_whereOnlyBothCanBeLocked_data() {
+        using Answer = AppDelegate::KeyboardAloneAnswer;
         QTest::addColumn<bool>("keyboardAlone");
         QTest::addColumn<QString>("requested");
-        QTest::addColumn<bool>("answer");
+        QTest::addColumn<Answer>("answer");
         QTest::addColumn<int>("alerts");
         QTest::addColumn<QString>("started"); // empty: none
-        QTest::newRow("the keyboard alone where it can be") << true << "keyboard" << true << 0 << "keyboard";
-        QTest::newRow("offered both, taken") << false << "keyboard" << true << 1 << "keyboardAndTrackpad";
-        QTest::newRow("offered both, cancelled") << false << "keyboard" << false << 1 << "";
-        QTest::newRow("the screen lock goes ahead") << false << "screen" << true << 0 << "screen";
+        QTest::addColumn<int>("helps");
+        QTest::newRow("the keyboard alone where it can be")
+            << true << "keyboard" << Answer::lockBoth << 0 << "keyboard" << 0;
+        QTest::newRow("offered both, taken") << false << "keyboard" << Answer::lockBoth << 1 << "keyboardAndTrackpad" << 0;
+        QTest::newRow("offered both, cancelled") << false << "keyboard" << Answer::cancel << 1 << "" << 0;
+        QTest::newRow("offered both, shown how to lock it alone")
+            << false << "keyboard" << Answer::showHow << 1 << "" << 1;
+        QTest::newRow("the screen lock goes ahead") << false << "screen" << Answer::lockBoth << 0 << "screen" << 0;
     }
     void keyboardLock_whereOnlyBothCanBeLocked() {
         QFETCH(bool, keyboardAlone);
         QFETCH(QString, requested);
-        QFETCH(bool, answer);
+        QFETCH(AppDelegate::KeyboardAloneAnswer, answer);
         QFETCH(int, alerts);
         QFETCH(QString, started);
+        QFETCH(int, helps);
         Fakes fakes;
         fakes.trusted = true;
         fakes.keyboardAlone = keyboardAlone;
@@ -389,10 +398,60 @@ private slots:
         delegate.lock().lock(*LockMode::fromRawValue(requested.toStdString()));
         QCoreApplication::processEvents();
         QCOMPARE(fakes.keyboardAloneAlerts, alerts);
+        QCOMPARE(fakes.keyboardAloneHelps, helps);
         QCOMPARE(fakes.alertsShown, 0);
         QCOMPARE(delegate.lock().isLocked(), !started.isEmpty());
         if (!started.isEmpty())
             QCOMPARE(QString::fromUtf8(delegate.lock().session()->mode.rawValue().data()), started);
+        delegate.lock().finish("unlocked");
+    }
+
+    // Where the session takes a moment to say what it can lock (GNOME's shell, asked
+    // whether it runs Tidymote's extension), a request waits for the answer, asking the
+    // user nothing meanwhile, then goes ahead as the answer allows.
+    void lockRequest_waitsForTheSessionsAnswer_data() {
+        QTest::addColumn<QString>("requested");
+        QTest::addColumn<bool>("keyboardAlone");
+        QTest::addColumn<int>("alerts");
+        QTest::addColumn<QString>("started");
+        QTest::newRow("keyboard, which the answer allows") << "keyboard" << true << 0 << "keyboard";
+        QTest::newRow("keyboard, which it does not") << "keyboard" << false << 1 << "keyboardAndTrackpad";
+        QTest::newRow("screen") << "screen" << false << 0 << "screen";
+    }
+    void lockRequest_waitsForTheSessionsAnswer() {
+        QFETCH(QString, requested);
+        QFETCH(bool, keyboardAlone);
+        QFETCH(int, alerts);
+        QFETCH(QString, started);
+        Fakes fakes;
+        fakes.trusted = true;
+        fakes.keyboardAlone = false;
+        bool known = false;
+        std::function<void()> answered;
+        AppDelegate::Services services = fakes.services();
+        services.whenTrustKnown = [&](QObject*, std::function<void()> then) {
+            if (known)
+                return false;
+            answered = std::move(then);
+            return true;
+        };
+        AppDelegate delegate(services);
+        gate(delegate);
+
+        delegate.lock().lock(*LockMode::fromRawValue(requested.toStdString()));
+        QCoreApplication::processEvents();
+        QVERIFY(!delegate.lock().isLocked());
+        QCOMPARE(fakes.keyboardAloneAlerts + fakes.alertsShown, 0);
+        QVERIFY(answered);
+
+        known = true;
+        fakes.keyboardAlone = keyboardAlone;
+        answered();
+        QCoreApplication::processEvents();
+        QCOMPARE(fakes.keyboardAloneAlerts, alerts);
+        QCOMPARE(fakes.alertsShown, 0);
+        QVERIFY(delegate.lock().isLocked());
+        QCOMPARE(QString::fromUtf8(delegate.lock().session()->mode.rawValue().data()), started);
         delegate.lock().finish("unlocked");
     }
 
@@ -407,15 +466,33 @@ private slots:
         auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
         QVERIFY(informative != nullptr);
         QCOMPARE(informative->text(),
-                 QStringLiteral("On GNOME, Tidymote can lock the keyboard only together with the "
-                                "trackpad and mouse. Unlock stays on screen for you to press and hold."));
+                 QStringLiteral("Without its GNOME Shell extension, Tidymote can lock the keyboard only "
+                                "together with the trackpad and mouse. Unlock stays on screen for you to "
+                                "press and hold."));
         QCOMPARE(alert->defaultButton()->text(), QStringLiteral("Lock Keyboard and Trackpad"));
         QStringList answers;
         for (QAbstractButton* button : alert->buttons())
             answers << button->text();
         answers.sort();
-        QCOMPARE(answers, (QStringList{"Cancel", "Lock Keyboard and Trackpad"}));
+        QCOMPARE(answers, (QStringList{"Cancel", "Lock Keyboard and Trackpad", "Show &How"}));
         verifyRoomyButtons(alert.get());
+
+        // Each button gives its own answer, and every one of them closes the alert.
+        using Answer = AppDelegate::KeyboardAloneAnswer;
+        const QMap<QString, Answer> answerFor{{QStringLiteral("Lock Keyboard and Trackpad"), Answer::lockBoth},
+                                              {QStringLiteral("Show &How"), Answer::showHow},
+                                              {QStringLiteral("Cancel"), Answer::cancel}};
+        for (auto expected = answerFor.cbegin(); expected != answerFor.cend(); ++expected) {
+            const std::unique_ptr<QMessageBox> box = AppDelegate::makeKeyboardAloneAlert();
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == expected.key())
+                    button->click();
+            }
+            QTRY_VERIFY(!box->isVisible());
+            QCOMPARE(AppDelegate::keyboardAloneAnswer(*box), expected.value());
+        }
     }
 
     void permissionAlert_boldMessageOverThreeLinesAtMost_data() {

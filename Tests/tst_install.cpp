@@ -2,6 +2,9 @@
 
 #include <QDirIterator>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -173,6 +176,9 @@ private slots:
         QTest::newRow("help page") << "share/tidymote/input-access.html";
         QTest::newRow("manual page") << "share/man/man1/tidymote.1.gz";
         QTest::newRow("the app's manual page") << "share/man/man1/tidymote-app.1.gz";
+        for (const char* file : {"metadata.json", "extension.js", "lock.js", "card.js", "stylesheet.css"})
+            QTest::addRow("GNOME Shell extension's %s", file)
+                << QStringLiteral("share/gnome-shell/extensions/tidymote@tidymote.io/") + QLatin1String(file);
     }
     void files_inPlace() {
         QFETCH(QString, path);
@@ -369,6 +375,27 @@ private slots:
         // Drawn, not blank: the tile is opaque in the middle and clear in the corner.
         QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    }
+
+    // The extension is installed in the form this machine's GNOME Shell loads, under the
+    // name its metadata gives, or GNOME Shell would not load it.
+    void shellExtension_isForThisShell() {
+        const QString folder = installed(QStringLiteral("share/gnome-shell/extensions/tidymote@tidymote.io"));
+        QFile file(folder + QStringLiteral("/metadata.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonObject metadata = QJsonDocument::fromJson(file.readAll(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QCOMPARE(metadata.value(QStringLiteral("uuid")).toString(), QFileInfo(folder).fileName());
+        const Run shell = run(QStringLiteral("gnome-shell"), {QStringLiteral("--version")});
+        if (!shell.started)
+            QSKIP("no GNOME Shell here to compare with");
+        const QString major = QString::fromUtf8(shell.output).section(QLatin1Char(' '), 2).section(QLatin1Char('.'), 0, 0);
+        QVERIFY2(metadata.value(QStringLiteral("shell-version")).toArray().contains(major), qPrintable(major));
+        // The module form imports; the form of GNOME Shell 43 and 44 may not.
+        QFile entry(folder + QStringLiteral("/extension.js"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QCOMPARE(entry.readAll().contains("\nimport "), major.toInt() >= 45);
     }
 
     // Compressed without a time stamp, so that two builds give the same package.

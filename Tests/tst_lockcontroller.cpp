@@ -86,6 +86,13 @@ class TestLockController : public QObject {
             return inner_->holdInput(mask, std::move(judge));
         }
         bool awaitsPermission() const override { return asks_; }
+        InputRefusal refusal() const override { return refusal_; }
+        // The desktop took the wait for the hold back: it cannot hold it, for `why`.
+        void unheld(InputRefusal why) {
+            refusal_ = why;
+            if (onLost)
+                onLost();
+        }
         void show(QWidget* card, bool blackout, bool keepOnTop) override {
             inner_->show(card, blackout, keepOnTop);
         }
@@ -99,6 +106,7 @@ class TestLockController : public QObject {
     private:
         std::unique_ptr<LockSurface> inner_;
         bool asks_;
+        InputRefusal refusal_ = InputRefusal::unavailable;
         LockSurface*& known_;
     };
 
@@ -177,6 +185,10 @@ class TestLockController : public QObject {
                 // Too late for a surface already let go: it hears nothing any more.
                 if (surface && surface->onLost)
                     surface->onLost();
+                QCoreApplication::processEvents();
+            } else if (step == QLatin1String("unheld")) {
+                if (surface)
+                    static_cast<RigSurface*>(surface)->unheld(InputRefusal::keyboardAlone);
                 QCoreApplication::processEvents();
             } else if (step == QLatin1String("asks")) {
                 asks = true;
@@ -308,6 +320,13 @@ private slots:
             << QStringList{"blocking input: screen", "lock waits for the desktop's permission",
                            "input unblocked", "lock not started: the desktop refused"}
             << 1 << 0 << none << none << 0;
+        QTest::newRow("a hold the desktop does not confirm starts nothing, says why and asks again")
+            << script("asks lock:keyboard unheld allowed")
+            << QStringList{"blocking input: keyboard", "lock waits for the desktop's permission",
+                           "input unblocked", "lock not started: the keyboard cannot be held alone here",
+                           "notice: Nothing is locked: This desktop can lock the keyboard only together "
+                           "with the trackpad."}
+            << 2 << 0 << none << none << 0;
         QTest::newRow("no answer in two minutes starts nothing")
             << script("asks lock:keyboardAndTrackpad +119.9 tick +0.1 tick allowed")
             << QStringList{"blocking input: keyboardAndTrackpad", "lock waits for the desktop's permission",

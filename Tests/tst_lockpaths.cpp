@@ -27,6 +27,7 @@ namespace Desk {
 using Witness = WaylandWitness;
 inline QString name() { return WaylandInput::compositor(); }
 inline bool isGnome() { return WaylandInput::isGnome(); }
+inline bool locksKeyboardAlone() { return WaylandInput::locksKeyboardAlone(); }
 inline bool startWitness(Witness& witness) { return witness.start(1); }
 inline bool type(const QString& text) { return WaylandInput::type(text); }
 inline bool key(const QString& chord) { return WaylandInput::key(chord); }
@@ -40,6 +41,7 @@ inline QStringList hostEnvironment() { return {QStringLiteral("QT_QPA_PLATFORM=w
 using Witness = ::Witness;
 inline QString name() { return QStringLiteral("x11"); }
 inline bool isGnome() { return false; }
+inline bool locksKeyboardAlone() { return true; }
 inline bool startWitness(Witness& witness) { return witness.start(QRect(1500, 200, 600, 400)); }
 inline bool type(const QString& text) {
     return XInput::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("1"), text});
@@ -68,8 +70,9 @@ inline constexpr int deadline = 20'000;
 // witness is on the right one.
 inline const QPoint restingPointer(400, 300);
 
-// The keyboard alone needs covers that leave the pointer free, which GNOME's are not.
-inline bool holds(const QString& mode) { return !(isGnome() && mode == QLatin1String("keyboard")); }
+// The keyboard alone needs covers that leave the pointer free, which GNOME's are not, or
+// GNOME Shell with Tidymote's extension.
+inline bool holds(const QString& mode) { return locksKeyboardAlone() || mode != QLatin1String("keyboard"); }
 
 } // namespace Desk
 
@@ -207,9 +210,9 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("reason"); // logged; empty where the host quits
-        const QString anyMode = Desk::isGnome() ? QStringLiteral("keyboardAndTrackpad") : QStringLiteral("keyboard");
+        const QString anyMode = Desk::locksKeyboardAlone() ? QStringLiteral("keyboard") : QStringLiteral("keyboardAndTrackpad");
         QTest::newRow("its time is up") << anyMode << "time" << "time is up";
-        if (!Desk::isGnome())
+        if (Desk::locksKeyboardAlone())
             QTest::newRow("Unlock clicked") << "keyboard" << "click" << "unlocked";
         QTest::newRow("Unlock held") << "screen" << "hold" << "held unlock";
         QTest::newRow("the tray icon clicked") << "keyboardAndTrackpad" << "tray" << "unlocked";
@@ -223,7 +226,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, reason);
         QVERIFY(startLock(mode));
-        const QString state = host_->state();
+        const QString state = host_->placedState();
         const QPoint unlock = LockHost::field(state, QStringLiteral("unlock")).center();
 
         if (path == QLatin1String("time")) {
@@ -270,10 +273,11 @@ private slots:
             QTest::newRow("the pointer, held by another app") << "pointer" << "" << "screen";
             QTest::newRow("a switch to the pointer, held by another app")
                 << "pointer" << "keyboard" << "keyboardAndTrackpad";
-        } else if (!Desk::isGnome()) {
-            // sway and KWin hand the keyboard to the newest overlay that asks for it, so no
-            // app of a test session keeps it from a lock: the host's surface reports it held
-            // elsewhere, and the notice shows for real.
+        } else if (Desk::locksKeyboardAlone()) {
+            // sway and KWin hand the keyboard to the newest overlay that asks for it, and GNOME
+            // Shell's keyboard lock takes the focus from anything, so no app of a test session
+            // keeps it from a lock: the host's surface reports it held elsewhere, and the
+            // notice shows for real.
             QTest::newRow("the keyboard, held by another app") << "keyboard" << "" << "keyboard";
         } else {
             QTest::newRow("the keyboard alone, which GNOME cannot hold") << "" << "" << "keyboard";

@@ -9,8 +9,12 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ShellExtensionState)
 
 // Stands in for the desktop's URL handler, so opening the help page can be observed
 // without a browser.
@@ -150,6 +154,78 @@ private slots:
         for (const char* topic : {"X11 sessions", "sway and other wlroots desktops, and KDE Plasma",
                                   "GNOME", "What Tidymote never records"})
             QVERIFY2(page.contains(topic), topic);
+    }
+
+    // On GNOME on Wayland, the General tab and the welcome window's step 1 say what the shell
+    // says of Tidymote's extension, and lead to the help while it is not on; elsewhere
+    // neither mentions it. A change shows at the next refresh, in both.
+    void shellExtension_showsWhereItApplies_data() {
+        QTest::addColumn<ShellExtensionState>("state");
+        QTest::addColumn<QString>("word");     // the General tab's
+        QTest::addColumn<QString>("sentence"); // the welcome window's
+        QTest::newRow("not GNOME") << ShellExtensionState::notApplicable << "" << "";
+        QTest::newRow("not loaded") << ShellExtensionState::missing << "Not loaded"
+                                    << "GNOME Shell has not loaded Tidymote's extension: the keyboard locks only "
+                                       "with the trackpad.";
+        QTest::newRow("off") << ShellExtensionState::disabled << "Off"
+                             << "Tidymote's GNOME Shell extension is off: the keyboard locks only with the trackpad.";
+        QTest::newRow("on") << ShellExtensionState::enabled << "On"
+                            << "Tidymote's GNOME Shell extension is on: the keyboard locks alone.";
+    }
+    void shellExtension_showsWhereItApplies() {
+        QFETCH(ShellExtensionState, state);
+        QFETCH(QString, word);
+        QFETCH(QString, sentence);
+        AppSettings::registerDefaults();
+        ShellExtensionState shell = ShellExtensionState::notApplicable;
+        PermissionModel permission([] { return true; }, nullptr, [&] { return shell; });
+        QStringList dialogs;
+        const std::unique_ptr<UpdateController> updates = quietUpdateController(&dialogs);
+        GeneralSettingsModel settings;
+        GeneralSettingsView general(settings, *updates, permission);
+        WelcomeView welcome(permission, {});
+        QSignalSpy changes(&permission, &PermissionModel::shellExtensionChanged);
+
+        shell = state;
+        permission.refresh();
+        permission.refresh();
+        QCOMPARE(changes.size(), state == ShellExtensionState::notApplicable ? 0 : 1);
+        const bool shown = state != ShellExtensionState::notApplicable;
+        const bool leadsToHelp = shown && state != ShellExtensionState::enabled;
+        QCOMPARE(general.shellExtensionRow()->isVisibleTo(&general), shown);
+        QCOMPARE(general.shellExtensionState()->text(), word);
+        QCOMPARE(general.shellExtensionHelpButton()->isVisibleTo(&general), leadsToHelp);
+        QCOMPARE(welcome.shellExtensionRow()->isVisibleTo(&welcome), shown);
+        QCOMPARE(welcome.shellExtensionState()->text(), sentence);
+        QCOMPARE(welcome.shellExtensionHelpButton()->isVisibleTo(&welcome), leadsToHelp);
+        // The welcome window's step 1 keeps room for it once the permission is there.
+        QCOMPARE(welcome.openSystemSettingsButton()->parentWidget()->isVisibleTo(&welcome), shown);
+
+        if (leadsToHelp) {
+            catcher_.opened.clear();
+            general.shellExtensionHelpButton()->click();
+            welcome.shellExtensionHelpButton()->click();
+            QCOMPARE(catcher_.opened.size(), 2);
+            QCOMPARE(catcher_.opened[0].fragment(), QStringLiteral("gnome-extension"));
+            QCOMPARE(catcher_.opened[1], catcher_.opened[0]);
+        }
+    }
+
+    // The help on locking the keyboard alone opens at its section, which says exactly how
+    // to turn the extension on, and when GNOME loads one just installed.
+    void keyboardAloneHelp_saysHowToTurnTheExtensionOn() {
+        catcher_.opened.clear();
+        PermissionModel::openKeyboardAloneHelp();
+        QCOMPARE(catcher_.opened.size(), 1);
+        const QUrl url = catcher_.opened.first();
+        QCOMPARE(url.fragment(), QStringLiteral("gnome-extension"));
+        const QByteArray page = read(url.toLocalFile());
+        const qsizetype section = page.indexOf("<h2 id=\"gnome-extension\">");
+        QVERIFY(section >= 0);
+        const QByteArray text = page.mid(section, page.indexOf("<h2", section + 1) - section);
+        for (const char* says : {"<code>gnome-extensions enable tidymote@tidymote.io</code>",
+                                 "loads a newly installed extension only at the next\nlog-in"})
+            QVERIFY2(text.contains(says), says);
     }
 
     void openSystemSettings_repairsAChangedCopy() {

@@ -1,4 +1,5 @@
 #include "AppProcess.h"
+#include "ShellDialogs.h"
 #include "Updater.h"
 #include "UserDefaults.h"
 #include "WaylandInput.h"
@@ -9,16 +10,13 @@
 // The real app on GNOME's compositor, asked for the keyboard alone, which the compositor
 // cannot lock without the pointer: the alert that offers the keyboard and trackpad
 // instead comes up with nothing locked, and its default button, pressed from the
-// keyboard, starts that lock.
+// keyboard, starts that lock; its other button shows how to lock the keyboard alone. Where
+// GNOME Shell runs Tidymote's extension, no alert comes: the keyboard locks alone.
 class TestWaylandAlert : public QObject {
     Q_OBJECT
 
-private slots:
-    void keyboardRequest_alertOffersBoth_andItsDefaultButtonLocksThem() {
-        WaylandWitness witness;
-        QVERIFY(witness.start(0));
-
-        AppProcess app;
+    // The app, running with no lock, as after log-in.
+    static void startApp(AppProcess& app) {
         QProcessEnvironment env = app.environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         {
@@ -28,6 +26,70 @@ private slots:
         }
         app.start({QStringLiteral("--no-lock")}, env);
         QVERIFY(app.waitUntilRunning());
+    }
+
+private slots:
+    // GNOME Shell asks at the first lock of the covers whether they may hold its
+    // shortcuts; the locks here come after the user allowed it.
+    void initTestCase() { QVERIFY(ShellDialogs::allowFirstLock()); }
+
+    void keyboardRequest_alertShowsHowToLockItAlone() {
+        if (WaylandInput::shellLocksKeyboard())
+            QSKIP("GNOME Shell with Tidymote's extension locks the keyboard alone");
+        WaylandWitness witness;
+        QVERIFY(witness.start(0));
+        AppProcess app;
+        startApp(app);
+        QCOMPARE(app.runSecond({QStringLiteral("tidymote://lock/keyboard")}), 0);
+        QVERIFY2(app.waitForLog("keyboard alone refused: offering the keyboard and trackpad"),
+                 app.log().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(!witness.hasKeyboard(), WaylandInput::deadline);
+
+        // Alt+H: "Show How".
+        QVERIFY(WaylandInput::key(QStringLiteral("alt+h")));
+        QVERIFY2(app.waitForLog("keyboard alone help: file://"), app.log().constData());
+        QVERIFY2(app.log().contains("input-access.html#gnome-extension"), app.log().constData());
+        QTest::qWait(300);
+        QCOMPARE(app.count("blocking input"), 0);
+        QCOMPARE(app.count("lock waits"), 0);
+    }
+
+    void keyboardRequest_withTheShellsExtension_locksTheKeyboardAlone() {
+        if (!WaylandInput::shellLocksKeyboard())
+            QSKIP("needs GNOME Shell with Tidymote's extension");
+        WaylandWitness witness;
+        QVERIFY(witness.start(0));
+        AppProcess app;
+        startApp(app);
+        QCOMPARE(app.runSecond({QStringLiteral("tidymote://lock/keyboard")}), 0);
+        QVERIFY2(app.waitForLog("the desktop allowed the lock"), app.log().constData());
+        QCOMPARE(app.count("keyboard alone refused"), 0);
+        QCOMPARE(app.count("blocking input: keyboard"), 1);
+
+        QVERIFY(WaylandInput::type(QString(QLatin1Char('x')).repeated(50)));
+        // Off the card, which shows over the witness.
+        QVERIFY(WaylandInput::click(witness.geometry().topLeft() + QPoint(60, 60)));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.buttonPresses(), 1, WaylandInput::deadline);
+        QVERIFY(WaylandInput::type(QStringLiteral("wipe")));
+        QCOMPARE(app.count("lock finished"), 0);
+
+        // Quitting ends the lock: the keys are the witness's, and none came before.
+        app.stop();
+        QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QTRY_VERIFY_WITH_TIMEOUT(witness.keysPressed().join(QString()).endsWith(QStringLiteral("abcdefghij")),
+                                 WaylandInput::deadline);
+        QCOMPARE(witness.keysPressed().join(QString()), QStringLiteral("abcdefghij"));
+    }
+
+    void keyboardRequest_alertOffersBoth_andItsDefaultButtonLocksThem() {
+        if (WaylandInput::shellLocksKeyboard())
+            QSKIP("GNOME Shell with Tidymote's extension locks the keyboard alone");
+        WaylandWitness witness;
+        QVERIFY(witness.start(0));
+
+        AppProcess app;
+        startApp(app);
         QVERIFY(witness.hasKeyboard());
 
         QCOMPARE(app.runSecond({QStringLiteral("tidymote://lock/keyboard")}), 0);

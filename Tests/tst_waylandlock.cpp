@@ -24,8 +24,9 @@ class TestWaylandLock : public QObject {
     // Where the compositor takes screenshots (GNOME's takes none without PipeWire).
     static bool seesTheScreen() { return !WaylandInput::isGnome(); }
     // GNOME's compositor has no layer shell: its covers are fullscreen windows, which take
-    // the pointer too, so the keyboard cannot be locked alone there.
-    static bool locksKeyboardAlone() { return !WaylandInput::isGnome(); }
+    // the pointer too, so the keyboard cannot be locked alone there, but by GNOME Shell with
+    // Tidymote's extension.
+    static bool locksKeyboardAlone() { return WaylandInput::locksKeyboardAlone(); }
     // The lock the tests that need any lock at all ask for.
     static QString anyLock() {
         return locksKeyboardAlone() ? QStringLiteral("keyboard") : QStringLiteral("keyboardAndTrackpad");
@@ -59,7 +60,7 @@ private slots:
 
         host_->send(QStringLiteral("lock ") + mode);
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
-        const QString state = host_->state();
+        const QString state = host_->placedState();
         const QRect card = LockHost::field(state, QStringLiteral("card"));
         // Whole on the pointer's output where the covers take the pointer; in the keyboard
         // lock on the output the compositor counts as focused, which sway keeps where the
@@ -175,7 +176,9 @@ private slots:
                                       + (compositorReachable ? qEnvironmentVariable("WAYLAND_DISPLAY")
                                                              : QString())}));
         host_->send(QStringLiteral("lock ") + anyLock());
-        const bool locked = host_->state().contains(QStringLiteral("locked=1"));
+        // Held at once by covers, a moment later by GNOME Shell's keyboard lock.
+        const bool locked = compositorReachable ? host_->waitFor(QStringLiteral("changed locked=1"))
+                                                : host_->state().contains(QStringLiteral("locked=1"));
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
         if (compositorReachable) {
             QVERIFY2(locked, qPrintable(host_->errors()));
@@ -266,7 +269,7 @@ private slots:
         host_->send(QStringLiteral("lock ") + anyLock());
         QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
         WaylandWitness late;
-        if (WaylandInput::isGnome()) {
+        if (WaylandInput::isGnome() && !WaylandInput::shellLocksKeyboard()) {
             QVERIFY(late.start(0));
             QVERIFY(host_->waitFor(QStringLiteral("changed locked=0")));
             QVERIFY2(host_->errors().contains(QStringLiteral("lock finished: input lost")),

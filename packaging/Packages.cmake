@@ -37,7 +37,8 @@ and can be ended early.
 It locks on X11, and on Wayland under sway and the other wlroots compositors
 and under KDE Plasma. Under GNOME on Wayland it locks the keyboard together
 with the pointer, and the screen, once you allow it in the dialog GNOME Shell
-shows the first time. It cannot lock the keyboard alone there.")
+shows the first time. It locks the keyboard alone there through its own
+GNOME Shell extension, once that is enabled.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

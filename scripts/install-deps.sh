@@ -22,6 +22,7 @@ packages=(
   qt6-translations-l10n  # Qt's own texts (dialogs' standard buttons) in the user's language
   fonts-wqy-microhei  # Chinese and Japanese glyphs for the translated windows, in 5 MB
   at-spi2-core python3-pyatspi  # the accessibility bus, and the screen reader's view of it in tests
+  gjs                 # runs the GNOME Shell extension's module form against stand-ins
 )
 case "${1:-}" in
   "") ;;

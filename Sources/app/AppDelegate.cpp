@@ -45,16 +45,23 @@ QString qstring(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Runs `box` modally, with `alert` pointing at it meanwhile.
+void runAlert(QPointer<QMessageBox>& alert, QMessageBox& box) {
+    alert = &box;
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+}
+
 // Runs `box` modally; true when the user chose its default button.
 bool runAlert(QPointer<QMessageBox>& alert, std::unique_ptr<QMessageBox> box) {
-    const QAbstractButton* open = box->defaultButton();
-    alert = box.get();
-    box->show();
-    box->raise();
-    box->activateWindow();
-    box->exec();
-    return box->clickedButton() == open;
+    runAlert(alert, *box);
+    return box->clickedButton() == box->defaultButton();
 }
+
+// The name the keyboard-alone alert's help button goes by.
+const char* const showHowButton = "showHow";
 
 } // namespace
 
@@ -65,9 +72,12 @@ AppDelegate::Services AppDelegate::realServices() {
     services.openSystemSettings = PermissionModel::openSystemSettings;
     services.noteLockRefused = noteLockRefused;
     services.locksKeyboardAlone = canLockKeyboardAlone;
+    services.openKeyboardAloneHelp = PermissionModel::openKeyboardAloneHelp;
     services.makeLockController = [] { return std::make_unique<LockController>(); };
     services.makeUpdateController = [] { return std::make_unique<UpdateController>(); };
     services.withoutTap = [] { return LockController::withoutTap(); };
+    services.whenTrustKnown = whenTrustKnown;
+    services.onTrustChange = onTrustChange;
     services.arguments = QCoreApplication::arguments();
     return services;
 }
@@ -78,13 +88,27 @@ std::unique_ptr<QMessageBox> AppDelegate::makeKeyboardAloneAlert() {
     box->setIcon(QMessageBox::Information);
     constexpr int textWidth = 64;
     box->setMessage(tr("GNOME can't lock the keyboard alone"),
-                    tr("On GNOME, Tidymote can lock the keyboard only together with the "
-                       "trackpad and mouse. Unlock stays on screen for you to press and hold."),
+                    tr("Without its GNOME Shell extension, Tidymote can lock the keyboard only "
+                       "together with the trackpad and mouse. Unlock stays on screen for you to "
+                       "press and hold."),
                     textWidth);
-    QPushButton* both = box->addButton(tr("Lock Keyboard and Trackpad"), QMessageBox::AcceptRole);
+    QPushButton* both = box->addButton(tr("Lock Keyboard and Trackpad"),
+                                       QMessageBox::AcceptRole);
+    // Alt+H presses it from the keyboard.
+    QPushButton* how = box->addButton(tr("Show &How"), QMessageBox::HelpRole);
+    how->setObjectName(QLatin1String(showHowButton));
     box->addButton(tr("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(both);
     return box;
+}
+
+AppDelegate::KeyboardAloneAnswer AppDelegate::keyboardAloneAnswer(const QMessageBox& alert) {
+    const QAbstractButton* clicked = alert.clickedButton();
+    if (clicked && clicked == alert.defaultButton())
+        return KeyboardAloneAnswer::lockBoth;
+    if (clicked && clicked->objectName() == QLatin1String(showHowButton))
+        return KeyboardAloneAnswer::showHow;
+    return KeyboardAloneAnswer::cancel;
 }
 
 QString AppDelegate::permissionAlertText(SessionKind session) {
@@ -138,7 +162,15 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       updates_(services_.makeUpdateController()),
-      permission_(std::make_unique<PermissionModel>(services_.isTrusted)) {}
+      permission_(std::make_unique<PermissionModel>(services_.isTrusted)) {
+    // Everything that shows whether a lock can start follows the session as it changes.
+    if (services_.onTrustChange) {
+        services_.onTrustChange(this, [this] {
+            permission_->refresh();
+            refreshExportedMenu();
+        });
+    }
+}
 
 AppDelegate::~AppDelegate() {
     // The tray icon is a child; let it go before the controllers its menu would reach.
@@ -250,6 +282,13 @@ void AppDelegate::handleURL(const QString& url) {
 }
 
 bool AppDelegate::mayStart(LockMode mode) {
+    // What the session can lock may take a moment to find out: the request waits for it.
+    QPointer<AppDelegate> self(this);
+    if (services_.whenTrustKnown && services_.whenTrustKnown(this, [self, mode] {
+            if (self)
+                self->lock().lock(mode);
+        }))
+        return false;
     if (!services_.isTrusted() && !services_.withoutTap()) {
         askForPermission(mode);
         return false;
@@ -275,11 +314,26 @@ void AppDelegate::offerKeyboardAndTrackpad() {
         return;
     keyboardAloneAlertOpen_ = true;
     Log::debug([] { return "keyboard alone refused: offering the keyboard and trackpad"; });
-    const bool both = services_.runKeyboardAloneAlert ? services_.runKeyboardAloneAlert()
-                                                      : runAlert(keyboardAloneAlert_, makeKeyboardAloneAlert());
+    KeyboardAloneAnswer answer = KeyboardAloneAnswer::cancel;
+    if (services_.runKeyboardAloneAlert) {
+        answer = services_.runKeyboardAloneAlert();
+    } else {
+        const std::unique_ptr<QMessageBox> box = makeKeyboardAloneAlert();
+        runAlert(keyboardAloneAlert_, *box);
+        answer = keyboardAloneAnswer(*box);
+    }
     keyboardAloneAlertOpen_ = false;
-    if (both)
+    switch (answer) {
+    case KeyboardAloneAnswer::lockBoth:
         QTimer::singleShot(0, this, [this] { lock().lock(LockMode::keyboardAndTrackpad); });
+        break;
+    case KeyboardAloneAnswer::showHow:
+        if (services_.openKeyboardAloneHelp)
+            services_.openKeyboardAloneHelp();
+        break;
+    case KeyboardAloneAnswer::cancel:
+        break;
+    }
 }
 
 void AppDelegate::askForPermission(LockMode mode) {

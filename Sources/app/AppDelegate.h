@@ -33,6 +33,11 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
+    // The answers of the alert a keyboard lock gets where the keyboard cannot be locked
+    // alone: lock the keyboard and the trackpad, see how to lock the keyboard alone, or
+    // nothing.
+    enum class KeyboardAloneAnswer { lockBoth, showHow, cancel };
+
     // What the delegate asks the session for. Tests hand in fakes; the defaults are the
     // real ones.
     struct Services {
@@ -44,15 +49,25 @@ public:
         std::function<void()> openSystemSettings;
         // Takes note that the desktop refused a lock that waited for its permission.
         std::function<void()> noteLockRefused;
-        // Whether the keyboard can be locked with the pointer left free (not on GNOME).
+        // Whether the keyboard can be locked with the pointer left free (not on GNOME,
+        // unless its shell runs Tidymote's extension).
         std::function<bool()> locksKeyboardAlone;
         // Shows the alert a keyboard lock gets where only the keyboard and the pointer
-        // together can be locked; true when the user chose to lock both.
-        std::function<bool()> runKeyboardAloneAlert;
+        // together can be locked; what the user chose.
+        std::function<KeyboardAloneAnswer()> runKeyboardAloneAlert;
+        // Opens the help on locking the keyboard alone (turning on the shell's extension).
+        std::function<void()> openKeyboardAloneHelp;
         std::function<std::unique_ptr<LockController>()> makeLockController;
         std::function<std::unique_ptr<UpdateController>()> makeUpdateController;
         // The no-tap test mode of the lock controller.
         std::function<bool()> withoutTap;
+        // Where the trust checks cannot answer yet (GNOME's shell is still to say whether it
+        // runs Tidymote's extension): true, and `then` runs once they can, while `context`
+        // lives. Unset: they always can.
+        std::function<bool(QObject* context, std::function<void()> then)> whenTrustKnown;
+        // Runs `changed` whenever the trust checks' answers may have changed, while
+        // `context` lives. Unset: they never change by themselves.
+        std::function<void(QObject* context, std::function<void()> changed)> onTrustChange;
         QStringList arguments;
     };
     static Services realServices();
@@ -67,8 +82,11 @@ public:
     // Its informative text: why nothing can be locked now, and what helps.
     static QString permissionAlertText(SessionKind session);
     // The alert a keyboard lock gets where the keyboard cannot be locked alone. Its
-    // default button locks the keyboard and the trackpad; the other one cancels.
+    // default button locks the keyboard and the trackpad; another shows how to lock the
+    // keyboard alone (on GNOME, with the shell's extension); the last one cancels.
     static std::unique_ptr<QMessageBox> makeKeyboardAloneAlert();
+    // The alert's answer for the button the user clicked in it.
+    static KeyboardAloneAnswer keyboardAloneAnswer(const QMessageBox& alert);
 
     // TIDYMOTE_DEBUG is exactly "1"; read once.
     static bool isDebugRun();

@@ -30,7 +30,10 @@ constexpr int widest = 500;
 LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(this)) {
     noteTimer_->setSingleShot(true);
     noteTimer_->setInterval(noteMilliseconds);
-    connect(noteTimer_, &QTimer::timeout, this, [this] { hint->setText(hintText_); });
+    connect(noteTimer_, &QTimer::timeout, this, [this] {
+        hint->setText(hintText_);
+        textsChanged();
+    });
     headline = addLabel(20, QFont::DemiBold, labelColor());
     hint = addLabel(13, QFont::Normal, secondaryLabelColor());
     headline->setWordWrap(true);
@@ -96,6 +99,7 @@ void LockCard::configure(LockMode mode) {
     unlockButton->setProgress(0);
     caught->setText(QStringLiteral(" "));
     fitToTexts();
+    textsChanged();
 }
 
 void LockCard::fitToTexts() {
@@ -112,6 +116,7 @@ void LockCard::fitToTexts() {
 void LockCard::showNote(const QString& note) {
     hint->setText(note);
     noteTimer_->start();
+    textsChanged();
     announce();
 }
 
@@ -127,7 +132,37 @@ QString LockCard::caughtText(long long count) {
     return LockTexts::keysCaught(count);
 }
 
-void LockCard::showCaught(long long count) { caught->setText(caughtText(count)); }
+void LockCard::showCaught(long long count) {
+    caught->setText(caughtText(count));
+    textsChanged();
+}
+
+void LockCard::showCountdown(const QString& text) {
+    if (text == countdown->text())
+        return;
+    countdown->setText(text);
+    textsChanged();
+}
+
+DrawnCard::Texts LockCard::texts() const {
+    return {headline->text(), hint->text(), countdown->text(), caught->text(), unlockButton->title(),
+            addTimeButton->title()};
+}
+
+void LockCard::clickUnlock() {
+    if (unlockButton->onClick)
+        unlockButton->onClick();
+}
+
+void LockCard::clickAddTime() {
+    if (addTimeButton->onClick)
+        addTimeButton->onClick();
+}
+
+void LockCard::textsChanged() {
+    if (onTextsChanged)
+        onTextsChanged();
+}
 
 QPointF LockCard::origin(const QRectF& screenFrame, const QSizeF& cardSize, bool low, double scale) {
     const double x = screenFrame.center().x() - cardSize.width() * 0.5;

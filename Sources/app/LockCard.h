@@ -2,6 +2,7 @@
 
 #include "DarkPanel.h"
 #include "LockSession.h"
+#include "LockSurface.h"
 
 #include <QRectF>
 
@@ -18,8 +19,9 @@ class QTimer;
 // its owner configures it, places it, writes the countdown and drives the hold fill.
 //
 // Bypassing the window manager keeps it above the blackout windows (which bypass it too);
-// never taking focus, a click on it leaves the keyboard where it was.
-class LockCard : public DarkPanel {
+// never taking focus, a click on it leaves the keyboard where it was. Where the desktop
+// draws the card itself, it draws it from what this one says (DrawnCard).
+class LockCard : public DarkPanel, public DrawnCard {
     Q_OBJECT
 
 public:
@@ -52,6 +54,8 @@ public:
     void showNote(const QString& text);
     // "1 key press caught", otherwise "<n> key presses caught".
     void showCaught(long long count);
+    // The time left, as the countdown line says it.
+    void showCountdown(const QString& text);
     // Where the card goes on `screen`, in global coordinates: centred on the screen's full
     // frame, or low: its bottom edge lowMargin above the screen's bottom edge. `scale` is
     // how many of the screen's units one of the card's takes where it shows (more than 1
@@ -71,6 +75,9 @@ public:
     // What is locked and the time left; the hint, or the note standing in for it.
     QString spokenName() const override;
     QString spokenDescription() const override;
+    Texts texts() const override;
+    void clickUnlock() override;
+    void clickAddTime() override;
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -78,6 +85,7 @@ protected:
 private:
     // Wide enough for the buttons and the headline's line, tall enough for what wraps.
     void fitToTexts();
+    void textsChanged();
 
     QLabel* icon_;
     QString hintText_;

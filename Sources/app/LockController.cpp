@@ -407,9 +407,21 @@ void LockController::inputLost() {
     switch (phase_) {
     case Phase::idle:
         return;
-    case Phase::asking:
-        abandonWaiting("the desktop refused", true);
+    case Phase::asking: {
+        // A surface that says why did not wait for the user's answer: it could not hold the
+        // input after all, as if it had refused at once.
+        const InputRefusal why = surface_->refusal();
+        if (why == InputRefusal::unavailable) {
+            abandonWaiting("the desktop refused", true);
+            return;
+        }
+        const LockMode mode = *awaited_;
+        abandonWaiting(refusalName(why), false);
+        showCannotStart(mode, why);
+        if (canStart)
+            canStart(mode);
         return;
+    }
     case Phase::releasing:
         enter(Phase::idle);
         return;
@@ -475,6 +487,10 @@ void LockController::makeCard() {
 
 std::vector<LockSurface::Cover> LockController::covers() const {
     return surface_ ? surface_->covers() : std::vector<LockSurface::Cover>();
+}
+
+std::optional<LockSurface::DrawnFrames> LockController::drawnCard() const {
+    return surface_ ? surface_->drawnCard() : std::nullopt;
 }
 
 void LockController::showWindows(LockMode mode) {
@@ -594,7 +610,7 @@ void LockController::tick(bool rearm) {
         return;
     }
     if (card_)
-        card_->countdown->setText(LockTexts::countdown(*session_, now));
+        card_->showCountdown(LockTexts::countdown(*session_, now));
     if (rearm)
         arm(now);
     if (!holdStarted_)

@@ -146,6 +146,8 @@ public:
     LockNotice* notice() const { return notice_.get(); }
     // The running lock's covers; none while idle.
     std::vector<LockSurface::Cover> covers() const;
+    // Where the desktop drew the card in the widget's place, where it does (LockSurface).
+    std::optional<LockSurface::DrawnFrames> drawnCard() const;
     const InputBlocker& blocker() const { return blocker_; }
     // The watcher's process id, or 0 when none runs.
     pid_t guardianPid() const { return services_.guardian ? services_.guardian->pid() : 0; }

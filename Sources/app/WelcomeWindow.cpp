@@ -134,12 +134,30 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
     steps->setContentsMargins(16, 16, 16, 16);
 
     auto* allowActions = new QWidget(panel);
-    auto* allowRow = new QHBoxLayout(allowActions);
-    allowRow->setContentsMargins(0, 0, 0, 0);
+    auto* allowColumn = new QVBoxLayout(allowActions);
+    allowColumn->setContentsMargins(0, 0, 0, 0);
+    allowColumn->setSpacing(8);
+    auto* allowRow = new QHBoxLayout;
     openSettings_ = new QPushButton(PermissionModel::settingsActionTitle(), allowActions);
     allowRow->addWidget(openSettings_);
     allowRow->addStretch(1);
+    allowColumn->addLayout(allowRow);
     connect(openSettings_, &QPushButton::clicked, this, [] { PermissionModel::openSystemSettings(); });
+    // On GNOME, the keyboard alone locks through an extension of the shell: its state, and
+    // the way to the help on turning it on while it is not.
+    extensionRow_ = new QWidget(allowActions);
+    auto* extensionColumn = new QVBoxLayout(extensionRow_);
+    extensionColumn->setContentsMargins(0, 0, 0, 0);
+    extensionColumn->setSpacing(6);
+    extensionState_ = text(QString(), 12, QFont::Normal, true, Qt::AlignLeft, extensionRow_);
+    extensionColumn->addWidget(extensionState_);
+    auto* extensionButtons = new QHBoxLayout;
+    extensionHelp_ = new QPushButton(PermissionModel::shellExtensionActionTitle(), extensionRow_);
+    extensionButtons->addWidget(extensionHelp_);
+    extensionButtons->addStretch(1);
+    extensionColumn->addLayout(extensionButtons);
+    connect(extensionHelp_, &QPushButton::clicked, this, [] { PermissionModel::openKeyboardAloneHelp(); });
+    allowColumn->addWidget(extensionRow_);
     badge1_ = new StepBadge(1, panel);
     steps->addWidget(step(badge1_, tr("Allow input access"),
                           tr("Your desktop decides whether an app may block keys and clicks. "
@@ -174,6 +192,7 @@ WelcomeView::WelcomeView(PermissionModel& permission, std::function<void(LockMod
     root->addWidget(footer_);
 
     connect(&permission_, &PermissionModel::grantedChanged, this, &WelcomeView::render);
+    connect(&permission_, &PermissionModel::shellExtensionChanged, this, &WelcomeView::render);
     render();
 }
 
@@ -215,8 +234,13 @@ void WelcomeView::render() {
     const bool granted = permission_.granted();
     badge1_->setDone(granted);
     openSettings_->setVisible(!granted);
-    // The step's actions take no room once its only button is gone.
-    openSettings_->parentWidget()->setVisible(!granted);
+    const ShellExtensionState extension = permission_.shellExtension();
+    const bool extensionShown = extension != ShellExtensionState::notApplicable;
+    extensionRow_->setVisible(extensionShown);
+    extensionState_->setText(PermissionModel::shellExtensionText(extension));
+    extensionHelp_->setVisible(extension != ShellExtensionState::enabled);
+    // The step's actions take no room once nothing in them shows.
+    openSettings_->parentWidget()->setVisible(!granted || extensionShown);
     tryRow_->setEnabled(granted);
     footer_->setText(footerText(QSystemTrayIcon::isSystemTrayAvailable()));
     Appearance::fitToContent(this, contentWidth);

@@ -54,6 +54,10 @@ public:
 
     StepBadge* badge(int step) const { return step == 1 ? badge1_ : badge2_; }
     QPushButton* openSystemSettingsButton() const { return openSettings_; }
+    // Step 1's line on Tidymote's GNOME Shell extension, on GNOME on Wayland only.
+    QWidget* shellExtensionRow() const { return extensionRow_; }
+    QLabel* shellExtensionState() const { return extensionState_; }
+    QPushButton* shellExtensionHelpButton() const { return extensionHelp_; }
     QPushButton* lockKeyboardButton() const { return lockKeyboard_; }
     QPushButton* cleanScreenButton() const { return cleanScreen_; }
     QWidget* tryRow() const { return tryRow_; }
@@ -75,6 +79,9 @@ private:
     StepBadge* badge1_ = nullptr;
     StepBadge* badge2_ = nullptr;
     QPushButton* openSettings_ = nullptr;
+    QWidget* extensionRow_ = nullptr;
+    QLabel* extensionState_ = nullptr;
+    QPushButton* extensionHelp_ = nullptr;
     QPushButton* lockKeyboard_ = nullptr;
     QPushButton* cleanScreen_ = nullptr;
     QWidget* tryRow_ = nullptr;

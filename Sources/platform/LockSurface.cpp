@@ -9,6 +9,9 @@ std::function<std::unique_ptr<LockSurface>()> systemLockSurfaces(EventTapFactory
         // would leave every native Wayland client its keys.
         if (isWaylandSession()) {
 #ifdef TIDYMOTE_WAYLAND
+            // GNOME's shell, where Tidymote's extension runs, holds the keyboard alone itself.
+            if (shellLocksKeyboard())
+                return createGnomeShellLockSurface();
             return createWaylandLockSurface();
 #else
             return nullptr;

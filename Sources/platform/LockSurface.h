@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -13,6 +14,28 @@
 #include <vector>
 
 class QWidget;
+
+// A card that the desktop may draw itself in place of the card widget, from what the card
+// says: GNOME Shell does, for the keyboard lock, which no window of the app could hold
+// there. The card widget offers this; the surface that draws it reads the texts whenever
+// onTextsChanged says they changed, and clicks the buttons as the user clicks them there.
+class DrawnCard {
+public:
+    struct Texts {
+        QString headline, hint, countdown, caught, unlock, addTime;
+    };
+
+    virtual Texts texts() const = 0;
+    virtual void clickUnlock() = 0;
+    virtual void clickAddTime() = 0;
+
+    // Set by the surface that draws the card; unset otherwise.
+    std::function<void()> onTextsChanged;
+
+protected:
+    DrawnCard() = default;
+    ~DrawnCard() = default;
+};
 
 // Everything that holds the input during a lock and what shows on screen meanwhile: the
 // covers over every screen, the card above them, and the events that arrive. Each window
@@ -87,6 +110,14 @@ public:
 
     // Whether the card shows as a window of its own, whose opacity can fade it in.
     virtual bool showsCardAsWindow() const { return true; }
+
+    // Where the desktop draws the card in place of the card widget (see DrawnCard), in
+    // global coordinates, with its Unlock and "Add a minute" buttons: null rectangles until
+    // it has placed them. Empty where the widget itself shows.
+    struct DrawnFrames {
+        QRect card, unlock, addTime;
+    };
+    virtual std::optional<DrawnFrames> drawnCard() const { return std::nullopt; }
 
     // Where the pointer is, in global coordinates, where only the surface knows it (the
     // compositor tells a client about the pointer over its own surfaces only); while a

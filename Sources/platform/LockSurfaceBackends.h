@@ -22,4 +22,8 @@ std::unique_ptr<LockSurface> createWaylandLockSurface();
 bool waylandCanHoldLocks();
 // Whether it can hold the keyboard while the pointer stays free (it has a layer shell).
 bool waylandHoldsKeyboardAlone();
+
+// GNOME Shell's own keyboard lock through Tidymote's extension, and the Wayland covers for
+// the locks that hold the pointer too. For a session whose shell runs the extension.
+std::unique_ptr<LockSurface> createGnomeShellLockSurface();
 #endif

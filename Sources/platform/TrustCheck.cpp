@@ -4,6 +4,12 @@
 #include "ShortcutsPermission.h"
 #include "WindowSystem.h"
 
+#ifdef TIDYMOTE_WAYLAND
+#include "ShellExtension.h"
+#endif
+
+#include <QObject>
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -19,8 +25,9 @@ bool isInputBlockingTrusted() {
         if (!waylandCanHoldLocks())
             return false;
         // Where the covers are fullscreen windows (GNOME), they hold the keys only with the
-        // shell's permission; its remembered answer, or not being asked yet, decides.
-        return waylandHoldsKeyboardAlone() || ShortcutsPermission::counts();
+        // shell's permission; its remembered answer, or not being asked yet, decides. The
+        // shell's own keyboard lock needs none.
+        return waylandHoldsKeyboardAlone() || shellLocksKeyboard() || ShortcutsPermission::counts();
 #else
         return false;
 #endif
@@ -36,7 +43,7 @@ void noteLockRefused() {
 bool canLockKeyboardAlone() {
     if (isWaylandSession()) {
 #ifdef TIDYMOTE_WAYLAND
-        return waylandHoldsKeyboardAlone();
+        return waylandHoldsKeyboardAlone() || shellLocksKeyboard();
 #else
         return false;
 #endif
@@ -55,4 +62,56 @@ SessionKind sessionKind() {
         return SessionKind::gnome;
 #endif
     return SessionKind::wayland;
+}
+
+#ifdef TIDYMOTE_WAYLAND
+namespace {
+
+// Where the shell may have Tidymote's extension: GNOME on Wayland, its covers toplevels.
+// The compositor's kind does not change while the app runs: asked once.
+bool mayRunExtension() {
+    static const bool gnome = isWaylandSession() && waylandCanHoldLocks() && !waylandHoldsKeyboardAlone();
+    return gnome;
+}
+
+} // namespace
+#endif
+
+ShellExtensionState shellExtensionState() {
+#ifdef TIDYMOTE_WAYLAND
+    if (mayRunExtension()) {
+        switch (ShellExtension::instance().state()) {
+        case ShellExtension::State::unknown: break;
+        case ShellExtension::State::missing: return ShellExtensionState::missing;
+        case ShellExtension::State::disabled: return ShellExtensionState::disabled;
+        case ShellExtension::State::enabled: return ShellExtensionState::enabled;
+        }
+    }
+#endif
+    return ShellExtensionState::notApplicable;
+}
+
+bool shellLocksKeyboard() { return shellExtensionState() == ShellExtensionState::enabled; }
+
+bool whenTrustKnown(QObject* context, std::function<void()> then) {
+#ifdef TIDYMOTE_WAYLAND
+    if (mayRunExtension() && ShellExtension::instance().state() == ShellExtension::State::unknown) {
+        ShellExtension::instance().whenKnown(context, std::move(then));
+        return true;
+    }
+#else
+    (void)context;
+    (void)then;
+#endif
+    return false;
+}
+
+void onTrustChange(QObject* context, std::function<void()> changed) {
+#ifdef TIDYMOTE_WAYLAND
+    if (mayRunExtension())
+        QObject::connect(&ShellExtension::instance(), &ShellExtension::changed, context, std::move(changed));
+#else
+    (void)context;
+    (void)changed;
+#endif
 }

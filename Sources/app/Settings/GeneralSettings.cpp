@@ -208,6 +208,23 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     access->addRow(accessLabel, accessContent);
     form->addWidget(access);
 
+    // On GNOME, whether the keyboard alone can be locked rests on an extension of the shell.
+    auto* extension = new FormSection(this);
+    extensionRow_ = extension;
+    auto* extensionLabel = new SettingLabel(tr("GNOME Shell extension"), shellExtensionInfo(), std::nullopt,
+                                            extension);
+    auto* extensionContent = new QWidget(extension);
+    auto* extensionContentRow = new QHBoxLayout(extensionContent);
+    extensionContentRow->setContentsMargins(0, 0, 0, 0);
+    extensionState_ = new QLabel(extensionContent);
+    Appearance::makeSecondary(extensionState_);
+    extensionHelp_ = new QPushButton(PermissionModel::shellExtensionActionTitle(), extensionContent);
+    extensionContentRow->addWidget(extensionState_);
+    extensionContentRow->addWidget(extensionHelp_);
+    connect(extensionHelp_, &QPushButton::clicked, this, [] { PermissionModel::openKeyboardAloneHelp(); });
+    extension->addRow(extensionLabel, extensionContent);
+    form->addWidget(extension);
+
     auto* about = new FormSection(this);
     automaticChecks_ = new QCheckBox(tr("Check for updates automatically"), about);
     connect(automaticChecks_, &QCheckBox::clicked, this,
@@ -231,7 +248,24 @@ GeneralSettingsView::GeneralSettingsView(GeneralSettingsModel& settings,
     connect(&settings, &GeneralSettingsModel::changed, this, &GeneralSettingsView::render);
     connect(&updates, &UpdateController::automaticallyChecksChanged, this, &GeneralSettingsView::render);
     connect(&permission_, &PermissionModel::grantedChanged, this, &GeneralSettingsView::render);
+    connect(&permission_, &PermissionModel::shellExtensionChanged, this, &GeneralSettingsView::render);
     render();
+}
+
+QString GeneralSettingsView::shellExtensionInfo() {
+    return tr("On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its "
+              "own, which leaves the trackpad and mouse free for your other apps. Without it, the "
+              "keyboard locks only together with the trackpad.");
+}
+
+QString GeneralSettingsView::shellExtensionStateText(ShellExtensionState state) {
+    switch (state) {
+    case ShellExtensionState::enabled: return tr("On");
+    case ShellExtensionState::disabled: return tr("Off");
+    case ShellExtensionState::missing: return tr("Not loaded");
+    case ShellExtensionState::notApplicable: break;
+    }
+    return {};
 }
 
 void GeneralSettingsView::showEvent(QShowEvent* event) {
@@ -288,6 +322,11 @@ void GeneralSettingsView::render() {
         devicePixelRatioF()));
     allowed_->setVisible(granted);
     openSettings_->setVisible(!granted);
+
+    const ShellExtensionState extension = permission_.shellExtension();
+    extensionRow_->setVisible(extension != ShellExtensionState::notApplicable);
+    extensionState_->setText(shellExtensionStateText(extension));
+    extensionHelp_->setVisible(extension != ShellExtensionState::enabled);
 
     const QSignalBlocker quietToggle(automaticChecks_);
     automaticChecks_->setChecked(automaticChecksBinding_.get());

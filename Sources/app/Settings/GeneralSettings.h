@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LockSession.h"
+#include "TrustCheck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -85,11 +86,20 @@ public:
     QString accessibilitySymbol() const { return accessibilitySymbol_; }
     QLabel* allowedLabel() const { return allowed_; }
     QPushButton* openSystemSettingsButton() const { return openSettings_; }
+    // The row of Tidymote's GNOME Shell extension, shown on GNOME on Wayland only: its state,
+    // and the way to the help on turning it on while it is not.
+    QWidget* shellExtensionRow() const { return extensionRow_; }
+    QLabel* shellExtensionState() const { return extensionState_; }
+    QPushButton* shellExtensionHelpButton() const { return extensionHelp_; }
     QCheckBox* automaticChecksToggle() const { return automaticChecks_; }
     QLabel* versionLabel() const { return version_; }
     QPushButton* checkForUpdatesButton() const { return checkForUpdates_; }
     // While open: why the user's last choice could not be stored.
     QMessageBox* writeFailureAlert() const;
+
+    // The extension row's explanation, and how it says each state in a word or two.
+    static QString shellExtensionInfo();
+    static QString shellExtensionStateText(ShellExtensionState state);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +124,9 @@ private:
     QString accessibilitySymbol_;
     QLabel* allowed_;
     QPushButton* openSettings_;
+    QWidget* extensionRow_;
+    QLabel* extensionState_;
+    QPushButton* extensionHelp_;
     QCheckBox* automaticChecks_;
     QLabel* version_;
     QPushButton* checkForUpdates_;

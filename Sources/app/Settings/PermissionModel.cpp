@@ -67,8 +67,12 @@ const QString desktopFileId = QStringLiteral("io.tidymote.Tidymote");
 PermissionModel::PermissionModel(QObject* parent)
     : PermissionModel(isInputBlockingTrusted, parent) {}
 
-PermissionModel::PermissionModel(TrustCheck isTrusted, QObject* parent)
-    : QObject(parent), isTrusted_(std::move(isTrusted)), granted_(isTrusted_()) {
+PermissionModel::PermissionModel(TrustCheck isTrusted, QObject* parent, ExtensionCheck extension)
+    : QObject(parent),
+      isTrusted_(std::move(isTrusted)),
+      extension_(std::move(extension)),
+      granted_(isTrusted_()),
+      shellExtension_(extension_ ? extension_() : ShellExtensionState::notApplicable) {
     // The user may have switched session settings while away; look again on return.
     // `this` as context: the connection ends with the model.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -81,12 +85,45 @@ PermissionModel::PermissionModel(TrustCheck isTrusted, QObject* parent)
 }
 
 void PermissionModel::refresh() {
+    const ShellExtensionState extension = extension_ ? extension_() : ShellExtensionState::notApplicable;
+    if (extension != shellExtension_) {
+        shellExtension_ = extension;
+        emit shellExtensionChanged();
+    }
     const bool now = isTrusted_();
     if (now == granted_)
         return;
     granted_ = now;
     Log::debug([now] { return std::string("input access ") + (now ? "granted" : "missing"); });
     emit grantedChanged(granted_);
+}
+
+QString PermissionModel::shellExtensionText(ShellExtensionState state) {
+    switch (state) {
+    case ShellExtensionState::notApplicable: break;
+    case ShellExtensionState::enabled:
+        return tr("Tidymote's GNOME Shell extension is on: the keyboard locks alone.");
+    case ShellExtensionState::disabled:
+        return tr("Tidymote's GNOME Shell extension is off: the keyboard locks only with the trackpad.");
+    case ShellExtensionState::missing:
+        return tr("GNOME Shell has not loaded Tidymote's extension: the keyboard locks only with the "
+                  "trackpad.");
+    }
+    return {};
+}
+
+QString PermissionModel::shellExtensionActionTitle() { return tr("Show How"); }
+
+void PermissionModel::openKeyboardAloneHelp() {
+    QUrl page = settingsURL();
+    if (page.isEmpty()) {
+        Log::debug([] { return std::string("keyboard alone help: no readable page"); });
+        return;
+    }
+    page.setFragment(QStringLiteral("gnome-extension"));
+    Log::debug([&] { return "keyboard alone help: " + page.toString().toStdString(); });
+    if (!QDesktopServices::openUrl(page))
+        Log::debug([&] { return "keyboard alone help: cannot open " + page.toString().toStdString(); });
 }
 
 QUrl PermissionModel::settingsURL() {

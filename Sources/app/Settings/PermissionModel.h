@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrustCheck.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -10,22 +12,38 @@
 // from the trust check; nothing is stored. `grantedChanged` is emitted after the new value
 // is written, and only when it really changed, so views that re-read it see the new value
 // and nothing re-renders for an unchanged state.
+//
+// On GNOME on Wayland it also says what the shell says of Tidymote's extension, through
+// which the keyboard alone is locked there, with the same rule: `shellExtensionChanged`
+// only for a real change.
 class PermissionModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool granted READ granted NOTIFY grantedChanged)
 
 public:
     using TrustCheck = std::function<bool()>;
+    using ExtensionCheck = std::function<ShellExtensionState()>;
 
-    // `isTrusted` defaults to the session's real trust check; tests pass their own.
+    // `isTrusted` and `extension` default to the session's real checks; tests pass their own.
     explicit PermissionModel(QObject* parent = nullptr);
-    explicit PermissionModel(TrustCheck isTrusted, QObject* parent = nullptr);
+    explicit PermissionModel(TrustCheck isTrusted, QObject* parent = nullptr,
+                             ExtensionCheck extension = shellExtensionState);
 
     bool granted() const { return granted_; }
+    ShellExtensionState shellExtension() const { return shellExtension_; }
 
-    // Reads the trust check again; assigns and signals only when the answer differs.
-    // Also runs whenever the application becomes active.
+    // What the settings and the welcome window say of the extension's state, and the
+    // title of the control beside it that opens the help on turning it on.
+    static QString shellExtensionText(ShellExtensionState state);
+    static QString shellExtensionActionTitle();
+
+    // Reads the checks again; assigns and signals only when an answer differs. Also runs
+    // whenever the application becomes active.
     void refresh();
+
+    // Opens the help page at its section on locking the keyboard alone on GNOME: how to
+    // turn on Tidymote's GNOME Shell extension.
+    static void openKeyboardAloneHelp();
 
     // On GNOME, opens its settings page for the app, where the permission to block keys
     // lives. Elsewhere, or without GNOME's settings app, opens the help page on input
@@ -52,8 +70,11 @@ public:
 
 signals:
     void grantedChanged(bool granted);
+    void shellExtensionChanged();
 
 private:
     TrustCheck isTrusted_;
+    ExtensionCheck extension_;
     bool granted_;
+    ShellExtensionState shellExtension_;
 };
