@@ -280,6 +280,68 @@ private slots:
         QCOMPARE(late.keyPresses(), 0);
     }
 
+    // A client that asks for the keyboard back whenever it loses it, a moment later or at
+    // once, gets the keys between the rounds: the lock must then end as lost, with its
+    // notice, and never go on counting down as held while keys reach that client.
+    void keyboardFought_endsTheLockAsLostOrLeaksNothing_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("asks back at once") << 0;
+        QTest::newRow("asks back after 50 ms") << 50;
+        QTest::newRow("asks back after 150 ms") << 150;
+    }
+    void keyboardFought_endsTheLockAsLostOrLeaksNothing() {
+        QFETCH(int, delayMs);
+        if (!locksKeyboardAlone())
+            QSKIP("no layer shell here: no client can ask for the keyboard back");
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock keyboard"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        WaylandWitness fighter;
+        QVERIFY(fighter.fight(delayMs));
+        // Keys all through the fight: each round leaves the fighter the keyboard for a
+        // moment only.
+        const QString text = QString(QStringLiteral("abcdefghij")).repeated(20);
+        QVERIFY(WaylandInput::type(text, 5));
+        // Every key went to one of the two.
+        QTRY_COMPARE_WITH_TIMEOUT(LockHost::number(host_->state(), QStringLiteral("keys")) + fighter.keyPresses(),
+                                  int(text.size()), WaylandInput::deadline);
+        const QString state = host_->state();
+        const bool lost = host_->errors().contains(QStringLiteral("lock finished: input lost"));
+        const QString log = QStringLiteral("%1 keys reached the fighter, %2 keyboard rounds\n%3\n%4")
+                                .arg(fighter.keyPresses())
+                                .arg(fighter.events().count(QStringLiteral("keyboard enter")))
+                                .arg(state, host_->errors());
+        if (fighter.keyPresses() > 0) {
+            QVERIFY2(lost && state.contains(QStringLiteral("locked=0")), qPrintable(log));
+            host_->send(QStringLiteral("notice"));
+            QVERIFY(host_->waitFor(QStringLiteral("notice Keys are no longer blocked|")));
+        } else {
+            QVERIFY2(lost != state.contains(QStringLiteral("locked=1")), qPrintable(log));
+        }
+    }
+
+    // Clicks on another window in the keyboard lock take the keyboard from the covers on
+    // some compositors, for a moment each: a quick triple click is no fight, and the lock
+    // holds on.
+    void tripleClickOnAnotherWindow_keepsTheLock() {
+        if (!locksKeyboardAlone())
+            QSKIP("the pointer is locked with the keyboard here");
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock keyboard"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        const QPoint at = witness.geometry().topLeft() + QPoint(60, 60);
+        QVERIFY(WaylandInput::inject(WaylandInput::moveArguments(at)
+                                     << QStringLiteral("click") << QStringLiteral("1") << QStringLiteral("click")
+                                     << QStringLiteral("1") << QStringLiteral("click") << QStringLiteral("1")));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.buttonPresses(), 3, WaylandInput::deadline);
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QVERIFY(keysCaught(10));
+        QCOMPARE(witness.keyPresses(), 0);
+        QVERIFY2(host_->state().contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
+    }
+
     // GNOME's own escape from a shortcuts inhibitor takes the keys back: the lock ends at
     // once as lost. Super+H, which would hide the cover, is held like any other key.
     void superEscape_onGnome_endsTheLockAsLost() {

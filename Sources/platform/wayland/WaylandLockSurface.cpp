@@ -18,8 +18,10 @@
 //
 // A lock is held only once a cover has the keyboard (and there, an inhibitor is active).
 // If the keyboard leaves every cover and cannot be taken back, the lock is lost, and the
-// owner hears of it.
+// owner hears of it. So it is when the keyboard keeps leaving: another client is fighting
+// for it, and gets keys between the rounds.
 #include "LockSurfaceBackends.h"
+#include "Log.h"
 #include "ShortcutsPermission.h"
 
 #include "FocusedOutputProbe.h"
@@ -51,6 +53,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <list>
 #include <memory>
 #include <set>
@@ -59,6 +63,12 @@
 namespace {
 
 constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
+// The keyboard may leave the covers now and then and be taken back at once: on KWin a click
+// on another window takes it. More often than this within fightWindow, another client is
+// taking it back each time: no key can be known to stay ours, since some reach that client
+// between the rounds.
+constexpr int keyboardLeavesAllowed = 3;
+constexpr auto fightWindow = std::chrono::seconds(1);
 // What fullscreen covers call themselves: the desktop remembers permissions by this id.
 constexpr char appId[] = "io.tidymote.Tidymote";
 
@@ -419,12 +429,29 @@ private:
                     onHeld();
             }
         } else if (holding_ && !isHeld()) {
-            takeKeyboardBack();
+            if (keyboardFought()) {
+                Log::debug([] { return "the keyboard left the lock's covers "
+                                       + std::to_string(keyboardLeavesAllowed + 1)
+                                       + " times within a second: another program is fighting for it"; });
+                lose();
+            } else {
+                takeKeyboardBack();
+            }
         }
         if (focusProbe_ && focusProbe_->done())
             focusProbe_.reset();
         if (display())
             wl_display_flush(display());
+    }
+
+    // Notes that the keyboard has left every cover; whether it has done so more often within
+    // fightWindow than a user's clicks would make it.
+    bool keyboardFought() {
+        const auto now = std::chrono::steady_clock::now();
+        keyboardLeaves_.push_back(now);
+        while (now - keyboardLeaves_.front() > fightWindow)
+            keyboardLeaves_.pop_front();
+        return int(keyboardLeaves_.size()) > keyboardLeavesAllowed;
     }
 
     // Some compositors let a click or a new window take the keyboard from an exclusive
@@ -926,6 +953,8 @@ private:
     // Where the panel shown without holding anything is (see showPassive).
     std::optional<QRect> passiveFrame_;
     wl_surface* keyboardFocus_ = nullptr;
+    // When the keyboard last left every cover, within fightWindow.
+    std::deque<std::chrono::steady_clock::time_point> keyboardLeaves_;
     std::set<std::uint32_t> keysDown_;
     wl_surface* pointerFocus_ = nullptr;
     std::optional<QPointF> pointer_;
