@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlGroups.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
@@ -118,7 +120,39 @@ public:
         hungFor_.start();
         return ::kill(pid(), SIGSTOP) == 0;
     }
+    // The same by a freezer of the host's control group, as when the app's whole scope is
+    // frozen (the process then shows as sleeping, not stopped).
+    bool freezeIn(ControlGroup& group) {
+        hungFor_.start();
+        return group.freeze();
+    }
     qint64 hungFor() const { return hungFor_.elapsed(); }
+
+    // The host's guardian now, or -1.
+    int guardian() { return number(state(), QStringLiteral("guardian")); }
+
+    // Puts the host's guardian out of action as `how` says: "killed" (SIGKILL), "stopped"
+    // (SIGSTOP) or "frozen" (alone in control group `group`, made here), and waits until
+    // the host runs another one in its place. False when it does not within five seconds,
+    // or the guardian could not be put out so (`group` then says why, where it is invalid).
+    bool replacesItsGuardian(const QString& how, std::unique_ptr<ControlGroup>& group) {
+        const int old = guardian();
+        if (old <= 0)
+            return false;
+        if (how == QLatin1String("frozen")) {
+            group = std::make_unique<ControlGroup>(QStringLiteral("guardian"));
+            if (!group->isValid() || !group->add(old) || !group->freeze())
+                return false;
+        } else if (::kill(old, how == QLatin1String("killed") ? SIGKILL : SIGSTOP) != 0) {
+            return false;
+        }
+        return QTest::qWaitFor(
+            [&] {
+                const int now = guardian();
+                return now > 0 && now != old;
+            },
+            5000);
+    }
     // How long after hang() the host ended; -1 while it runs.
     qint64 endedAfter() const { return endedAfter_; }
 
