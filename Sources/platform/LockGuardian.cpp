@@ -370,6 +370,8 @@ void LockGuardian::heartbeat() {
     const double now = monotonicNow();
     if (now - lastBeat_ < heartbeatInterval)
         return;
+    if (!dying_.empty())
+        reapDying();
     if (guarding_) {
         if (const char* why = watcherUnfit(now)) {
             replaceWatcher(why);
