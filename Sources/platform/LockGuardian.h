@@ -43,7 +43,7 @@ public:
     static constexpr double promptAnswer = 0.5;
     // The watcher answers every heartbeat at once; one that leaves a heartbeat unanswered
     // this long is replaced.
-    static constexpr double answerPatience = 1.0;
+    static constexpr double answerPatience = 0.75;
 
     // `serverConnection` gives the connection the watcher asks the display server on (see
     // ServerProbe), or -1; it is called when a watcher is about to start. Unset: no
