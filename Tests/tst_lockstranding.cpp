@@ -62,54 +62,24 @@ class TestLockStranding : public QObject {
     }
 
 private slots:
-    void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds_data() {
-        QTest::addColumn<QString>("guardianFirst");
-        QTest::addColumn<bool>("appScopeFrozen");
-        QTest::newRow("app stopped") << QString() << false;
-        QTest::newRow("guardian killed, then app stopped") << QStringLiteral("killed") << false;
-        QTest::newRow("guardian stopped, then app stopped") << QStringLiteral("stopped") << false;
-        QTest::newRow("guardian frozen, then app stopped") << QStringLiteral("frozen") << false;
-        QTest::newRow("app's scope frozen, guardian in a scope of its own") << QString() << true;
-    }
+    void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds_data() { HangPlan::addRows(); }
     void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds() {
         QFETCH(QString, guardianFirst);
         QFETCH(bool, appScopeFrozen);
-        // Declared before the host, so that the host is gone before its groups go.
-        std::unique_ptr<UserManagerStandIn> manager;
-        std::unique_ptr<ControlGroup> app;
-        std::unique_ptr<ControlGroup> guardianGroup;
-        if (appScopeFrozen) {
-            app = std::make_unique<ControlGroup>(QStringLiteral("app"));
-            if (!app->isValid())
-                QSKIP(qPrintable(app->why()));
-            manager = std::make_unique<UserManagerStandIn>();
-            QVERIFY(manager->registered());
-        }
+        // Before the host, so that the host goes first.
+        HangPlan plan(guardianFirst, appScopeFrozen);
+        if (!plan.unavailable().isEmpty())
+            QSKIP(qPrintable(plan.unavailable()));
         Witness witness;
         QVERIFY(witness.start(QRect(1500, 100, 400, 300)));
         bool realGrab = false;
         const std::unique_ptr<LockHost> host =
-            startScreenLock(&realGrab, [&](LockHost& started) { return !app || app->add(started.pid()); });
+            startScreenLock(&realGrab, [&](LockHost& started) { return plan.adopt(started); });
         QVERIFY(host);
         if (realGrab)
             QVERIFY(keySwallowed(*host, witness, QStringLiteral("a"), 1));
 
-        if (!guardianFirst.isEmpty()) {
-            const bool replaced = host->replacesItsGuardian(guardianFirst, guardianGroup);
-            if (guardianGroup && !guardianGroup->isValid())
-                QSKIP(qPrintable(guardianGroup->why()));
-            QVERIFY2(replaced, qPrintable(host->errors()));
-        }
-        if (appScopeFrozen) {
-            // The guardian was born in the app's group and has left it for a scope of its own.
-            const pid_t guardian = pid_t(host->guardian());
-            QTRY_VERIFY_WITH_TIMEOUT(manager->scopeOf(guardian), LockHost::deadline);
-            QVERIFY(!app->contains(guardian) && app->contains(host->pid()));
-            QVERIFY(host->errors().contains(QStringLiteral("runs in a scope of its own")));
-            QVERIFY(host->freezeIn(*app));
-        } else {
-            QVERIFY(host->hang());
-        }
+        QVERIFY2(plan.hang(*host), qPrintable(plan.failure()));
         if (realGrab) {
             QVERIFY2(host->repeatUntil(
                          5000, [] { XInput::xdotool({QStringLiteral("key"), QStringLiteral("b")}); },

@@ -367,28 +367,14 @@ private slots:
     // guardian ends it, and the keys and the screens come back within five seconds; also
     // when the guardian was stopped or frozen first, and when the app's whole scope is
     // frozen while the guardian has a scope of its own.
-    void hungDuringScreenLock_everythingComesBackWithinFiveSeconds_data() {
-        QTest::addColumn<QString>("guardianFirst");
-        QTest::addColumn<bool>("appScopeFrozen");
-        QTest::newRow("app stopped") << QString() << false;
-        QTest::newRow("guardian stopped, then app stopped") << QStringLiteral("stopped") << false;
-        QTest::newRow("guardian frozen, then app stopped") << QStringLiteral("frozen") << false;
-        QTest::newRow("app's scope frozen, guardian in a scope of its own") << QString() << true;
-    }
+    void hungDuringScreenLock_everythingComesBackWithinFiveSeconds_data() { HangPlan::addRows(); }
     void hungDuringScreenLock_everythingComesBackWithinFiveSeconds() {
         QFETCH(QString, guardianFirst);
         QFETCH(bool, appScopeFrozen);
-        std::unique_ptr<UserManagerStandIn> manager;
-        std::unique_ptr<ControlGroup> app;
-        std::unique_ptr<ControlGroup> guardianGroup;
-        if (appScopeFrozen) {
-            app = std::make_unique<ControlGroup>(QStringLiteral("app"));
-            if (!app->isValid())
-                QSKIP(qPrintable(app->why()));
-            manager = std::make_unique<UserManagerStandIn>();
-            QVERIFY(manager->registered());
-            QVERIFY(app->add(host_->pid()));
-        }
+        HangPlan plan(guardianFirst, appScopeFrozen);
+        if (!plan.unavailable().isEmpty())
+            QSKIP(qPrintable(plan.unavailable()));
+        QVERIFY(plan.adopt(*host_));
         WaylandWitness witness;
         QVERIFY(witness.start(1));
         host_->send(QStringLiteral("lock screen"));
@@ -398,20 +384,7 @@ private slots:
         QCOMPARE(witness.keyPresses(), 0);
         QVERIFY(!seesTheScreen() || isBlack(WaylandInput::screenshot(), witness.center()));
 
-        if (!guardianFirst.isEmpty()) {
-            const bool replaced = host_->replacesItsGuardian(guardianFirst, guardianGroup);
-            if (guardianGroup && !guardianGroup->isValid())
-                QSKIP(qPrintable(guardianGroup->why()));
-            QVERIFY2(replaced, qPrintable(host_->errors()));
-        }
-        if (appScopeFrozen) {
-            const pid_t guardian = pid_t(host_->guardian());
-            QTRY_VERIFY_WITH_TIMEOUT(manager->scopeOf(guardian), WaylandInput::deadline);
-            QVERIFY(!app->contains(guardian));
-            QVERIFY(host_->freezeIn(*app));
-        } else {
-            QVERIFY(host_->hang());
-        }
+        QVERIFY2(plan.hang(*host_), qPrintable(plan.failure()));
         QVERIFY2(host_->repeatUntil(
                      5000, [] { WaylandInput::type(QStringLiteral("b")); },
                      [&] { return witness.keyPresses() > 0; }),
