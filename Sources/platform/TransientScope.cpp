@@ -102,12 +102,17 @@ void ask(QDBusConnection bus, pid_t pid) {
                              Log::debug([&] { return who + " runs in a scope of its own, " + unit.toStdString(); });
                              return;
                          }
-                         const bool noManager = reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-                                                || reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+                         const QString error = reply.errorName();
+                         const std::string why =
+                             error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+                                     || error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+                                 ? std::string("no systemd user manager on the session bus")
+                             : error == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+                                 ? "the user manager did not answer within " + std::to_string(answerTimeoutMs / 1000)
+                                       + " seconds"
+                                 : "the user manager answered: " + reply.errorMessage().toStdString();
                          Log::debug([&] {
-                             return who + " shares the app's scope, and a freezer of that scope stops it too: "
-                                    + (noManager ? std::string("no systemd user manager on the session bus")
-                                                 : "the user manager answered: " + reply.errorMessage().toStdString());
+                             return who + " shares the app's scope, and a freezer of that scope stops it too: " + why;
                          });
                      });
 }
