@@ -179,7 +179,7 @@ private slots:
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
         if (compositorReachable) {
             QVERIFY2(locked, qPrintable(host_->errors()));
-            QVERIFY2(keysCaught(10), qPrintable(host_->state() + QLatin1Char('\n') + host_->errors()));
+            QVERIFY2(keysCaught(10), qPrintable(host_->errors().split(QLatin1Char('\n')).filter(QStringLiteral("lock")).join(QLatin1Char('\n'))));
             QCOMPARE(witness.keyPresses(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 10, WaylandInput::deadline);
@@ -337,7 +337,7 @@ private slots:
                                      << QStringLiteral("1") << QStringLiteral("click") << QStringLiteral("1")));
         QTRY_COMPARE_WITH_TIMEOUT(witness.buttonPresses(), 3, WaylandInput::deadline);
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
-        QVERIFY(keysCaught(10));
+        QVERIFY2(keysCaught(10), qPrintable(host_->errors().split(QLatin1Char('\n')).filter(QStringLiteral("lock")).join(QLatin1Char('\n'))));
         QCOMPARE(witness.keyPresses(), 0);
         QVERIFY2(host_->state().contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
     }
