@@ -21,6 +21,10 @@ class TestWaylandLock : public QObject {
     static bool isBlack(const QImage& shot, QPoint at) {
         return !shot.isNull() && qGray(shot.pixel(at)) < 8;
     }
+    // The host's log lines about the lock, without the card's drawing, for failure messages.
+    QString lockLog() const {
+        return host_->errors().split(QLatin1Char('\n')).filter(QStringLiteral("lock")).join(QLatin1Char('\n'));
+    }
     // Where the compositor takes screenshots (GNOME's takes none without PipeWire).
     static bool seesTheScreen() { return !WaylandInput::isGnome(); }
     // GNOME's compositor has no layer shell: its covers are fullscreen windows, which take
@@ -179,7 +183,7 @@ private slots:
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
         if (compositorReachable) {
             QVERIFY2(locked, qPrintable(host_->errors()));
-            QVERIFY2(keysCaught(10), qPrintable(host_->errors().split(QLatin1Char('\n')).filter(QStringLiteral("lock")).join(QLatin1Char('\n'))));
+            QVERIFY2(keysCaught(10), qPrintable(host_->state() + QLatin1Char('\n') + host_->errors()));
             QCOMPARE(witness.keyPresses(), 0);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(witness.keyPresses(), 10, WaylandInput::deadline);
@@ -311,7 +315,7 @@ private slots:
         const QString log = QStringLiteral("%1 keys reached the fighter, %2 keyboard rounds\n%3\n%4")
                                 .arg(fighter.keyPresses())
                                 .arg(fighter.events().count(QStringLiteral("keyboard enter")))
-                                .arg(state, host_->errors());
+                                .arg(state, lockLog());
         if (fighter.keyPresses() > 0) {
             QVERIFY2(lost && state.contains(QStringLiteral("locked=0")), qPrintable(log));
             host_->send(QStringLiteral("notice"));
@@ -337,7 +341,7 @@ private slots:
                                      << QStringLiteral("1") << QStringLiteral("click") << QStringLiteral("1")));
         QTRY_COMPARE_WITH_TIMEOUT(witness.buttonPresses(), 3, WaylandInput::deadline);
         QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
-        QVERIFY2(keysCaught(10), qPrintable(host_->errors().split(QLatin1Char('\n')).filter(QStringLiteral("lock")).join(QLatin1Char('\n'))));
+        QVERIFY2(keysCaught(10), qPrintable(lockLog()));
         QCOMPARE(witness.keyPresses(), 0);
         QVERIFY2(host_->state().contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
     }
