@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlGroups.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
@@ -130,7 +132,17 @@ public:
         hungFor_.start();
         return ::kill(pid(), SIGSTOP) == 0;
     }
+    // The same by a freezer of the host's control group, as when the app's whole scope is
+    // frozen (the process then shows as sleeping, not stopped).
+    bool freezeIn(ControlGroup& group) {
+        hungFor_.start();
+        return group.freeze();
+    }
     qint64 hungFor() const { return hungFor_.elapsed(); }
+
+    // The host's guardian now, or -1.
+    int guardian() { return number(state(), QStringLiteral("guardian")); }
+
     // How long after hang() the host ended; -1 while it runs.
     qint64 endedAfter() const { return endedAfter_; }
 
@@ -162,4 +174,95 @@ private:
     QByteArray errors_;
     QElapsedTimer hungFor_;
     qint64 endedAfter_ = -1;
+};
+
+// One way of stranding a lock, as a row of a test's table: the guardian is put out of
+// action first ("killed", "stopped", "frozen" in a control group of its own, or left
+// alone), and then the app hangs: stopped, or frozen with its whole scope while the
+// guardian has a scope of its own, which a stand-in service manager gives it.
+//
+//     HangPlan plan(guardianFirst, appScopeFrozen);
+//     if (!plan.unavailable().isEmpty()) QSKIP(...);
+//     ... start the host, then before its lock: QVERIFY(plan.adopt(host)) ...
+//     QVERIFY2(plan.hang(host), qPrintable(plan.failure()));
+class HangPlan {
+public:
+    static void addRows() {
+        QTest::addColumn<QString>("guardianFirst");
+        QTest::addColumn<bool>("appScopeFrozen");
+        QTest::newRow("app stopped") << QString() << false;
+        QTest::newRow("guardian killed, then app stopped") << QStringLiteral("killed") << false;
+        QTest::newRow("guardian stopped, then app stopped") << QStringLiteral("stopped") << false;
+        QTest::newRow("guardian frozen, then app stopped") << QStringLiteral("frozen") << false;
+        QTest::newRow("app's scope frozen, guardian in a scope of its own") << QString() << true;
+    }
+
+    HangPlan(const QString& guardianFirst, bool appScopeFrozen) : guardianFirst_(guardianFirst) {
+        if (appScopeFrozen) {
+            app_ = std::make_unique<ControlGroup>(QStringLiteral("app"));
+            manager_ = std::make_unique<UserManagerStandIn>();
+        }
+        if (guardianFirst == QLatin1String("frozen"))
+            guardianGroup_ = std::make_unique<ControlGroup>(QStringLiteral("guardian"));
+    }
+
+    // Why the plan cannot run here (no control groups to freeze), or empty.
+    QString unavailable() const {
+        for (const ControlGroup* group : {app_.get(), guardianGroup_.get()})
+            if (group && !group->isValid())
+                return group->why();
+        return {};
+    }
+
+    // Takes in the host, before its lock starts the guardian.
+    bool adopt(LockHost& host) {
+        return !app_ || (manager_->registered() && app_->add(host.pid()));
+    }
+
+    // Strands the host's running lock; the time it hangs counts from the app's hang.
+    bool hang(LockHost& host) {
+        if (!guardianFirst_.isEmpty() && !replaceGuardian(host))
+            return false;
+        if (!app_)
+            return host.hang() || fail(host, QStringLiteral("the host could not be stopped"));
+        // The guardian was born in the app's group and has left it for a scope of its own.
+        const pid_t guardian = pid_t(host.guardian());
+        if (!QTest::qWaitFor([&] { return manager_->scopeOf(guardian) != nullptr; }, LockHost::deadline)
+            || app_->contains(guardian))
+            return fail(host, QStringLiteral("the guardian has no scope of its own"));
+        return host.freezeIn(*app_) || fail(host, QStringLiteral("the app's group did not freeze"));
+    }
+
+    QString failure() const { return failure_; }
+
+private:
+    // Puts the guardian out of action, and waits until the host runs another in its place.
+    bool replaceGuardian(LockHost& host) {
+        const int old = host.guardian();
+        if (old <= 0)
+            return fail(host, QStringLiteral("the host runs no guardian"));
+        const bool done = guardianGroup_ ? guardianGroup_->add(old) && guardianGroup_->freeze()
+                                         : ::kill(old, guardianFirst_ == QLatin1String("killed") ? SIGKILL : SIGSTOP) == 0;
+        if (!done)
+            return fail(host, QStringLiteral("the guardian could not be ") + guardianFirst_);
+        const bool replaced = QTest::qWaitFor(
+            [&] {
+                const int now = host.guardian();
+                return now > 0 && now != old;
+            },
+            5000);
+        return replaced || fail(host, QStringLiteral("a guardian %1 was not replaced within 5 s").arg(guardianFirst_));
+    }
+
+    bool fail(LockHost& host, const QString& what) {
+        failure_ = what + QStringLiteral(":\n") + host.errors();
+        return false;
+    }
+
+    QString guardianFirst_;
+    // What is left in the groups when they go is killed with them.
+    std::unique_ptr<ControlGroup> app_;
+    std::unique_ptr<UserManagerStandIn> manager_;
+    std::unique_ptr<ControlGroup> guardianGroup_;
+    QString failure_;
 };

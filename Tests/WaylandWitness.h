@@ -42,6 +42,21 @@ public:
         QStringList arguments{QStringLiteral("--on"), QString::number(output)};
         if (wait == Wait::ForWindowOnly)
             arguments << QStringLiteral("--no-focus");
+        return launch(arguments, timeoutMs);
+    }
+
+    // Starts it instead as a client that fights for the keyboard (a small square on the
+    // layer shell's overlay, at the top-left of `output`, with exclusive keyboard), asking
+    // for the keyboard again `delayMs` after each time it loses it; it waits until the square
+    // shows, with the keyboard or not.
+    bool fight(int delayMs, int output = 0) {
+        return launch({QStringLiteral("--on"), QString::number(output), QStringLiteral("--no-focus"),
+                       QStringLiteral("--fight"), QString::number(delayMs)},
+                      20'000);
+    }
+
+private:
+    bool launch(const QStringList& arguments, int timeoutMs) {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QStringLiteral(TIDYMOTE_WLWITNESS_PATH), arguments);
         if (!process_.waitForStarted(timeoutMs))
@@ -52,6 +67,8 @@ public:
             QTest::qWait(10);
         return !geometry_.isNull();
     }
+
+public:
 
     // Where the window is, in output-layout coordinates (those WaylandInput takes).
     const QRect& geometry() const { return geometry_; }

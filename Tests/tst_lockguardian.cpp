@@ -1,3 +1,4 @@
+#include "ControlGroups.h"
 #include "LockGuardian.h"
 
 #include <QtTest>
@@ -198,20 +199,48 @@ private slots:
         server.join();
     }
 
-    // A watcher that dies is replaced on the app's next heartbeat, and the new one knows
-    // the running lock: it frees the user from an app that stops afterwards.
-    void killedWatcher_isReplacedAndGuardsTheLock() {
+    // A watcher that dies, stops or freezes is replaced on one of the app's next
+    // heartbeats, and the new one knows the running lock: it frees the user from an app
+    // that stops afterwards.
+    void unfitWatcher_isReplacedAndGuardsTheLock_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("killed") << QStringLiteral("killed");
+        QTest::newRow("stopped") << QStringLiteral("stopped");
+        QTest::newRow("frozen") << QStringLiteral("frozen");
+    }
+    void unfitWatcher_isReplacedAndGuardsTheLock() {
+        QFETCH(QString, how);
+        // Before the child, so that it goes after it.
+        std::unique_ptr<ControlGroup> group;
+        if (how == QLatin1String("frozen")) {
+            group = std::make_unique<ControlGroup>(QStringLiteral("watcher"));
+            if (!group->isValid())
+                QSKIP(qPrintable(group->why()));
+        }
         Child child = start(QStringLiteral("beating"));
         const pid_t appPid = pid_t(child.process->processId());
-        QCOMPARE(kill(child.guardian, SIGKILL), 0);
-        const auto watcherOfApp = [appPid] {
+        if (group) {
+            QVERIFY(group->add(child.guardian));
+            QVERIFY(group->freeze());
+        } else {
+            QCOMPARE(kill(child.guardian, how == QLatin1String("killed") ? SIGKILL : SIGSTOP), 0);
+        }
+        // The app's children that are not yet dead: a watcher it killed may be a zombie still.
+        const auto newWatcher = [&] {
             QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(appPid));
             if (!children.open(QIODevice::ReadOnly))
                 return pid_t(0);
-            return pid_t(children.readAll().trimmed().split(' ').constFirst().toInt());
+            for (const QByteArray& id : children.readAll().trimmed().split(' ')) {
+                const pid_t pid = pid_t(id.toInt());
+                if (pid > 0 && pid != child.guardian && !processGone(pid))
+                    return pid;
+            }
+            return pid_t(0);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(watcherOfApp() > 0 && watcherOfApp() != child.guardian, 5000);
-        const pid_t replacement = watcherOfApp();
+        QTRY_VERIFY_WITH_TIMEOUT(newWatcher() > 0, 5000);
+        const pid_t replacement = newWatcher();
+        // The one replaced is gone for good, frozen or not.
+        QTRY_VERIFY_WITH_TIMEOUT(processGone(child.guardian), 5000);
         QElapsedTimer since;
         since.start();
         QCOMPARE(kill(appPid, SIGSTOP), 0);

@@ -9,8 +9,9 @@
 
 // A lock must never strand its user: when the app stops during a lock, the keyboard, the
 // pointer and the screens come back within five seconds, also when its guardian was
-// killed first. And an app that only waits while another client holds the X server is
-// no stopped app: it lives on, and so does its lock.
+// killed, stopped or frozen first, and when the app's whole scope is frozen while the
+// guardian has a scope of its own. And an app that only waits while another client holds
+// the X server is no stopped app: it lives on, and so does its lock.
 class TestLockStranding : public QObject {
     Q_OBJECT
 
@@ -24,9 +25,11 @@ class TestLockStranding : public QObject {
 
     // A screen lock in a host of its own, with the real grab where this session offers
     // one (`realGrab`), once its covers show; the windows must come back either way.
-    static std::unique_ptr<LockHost> startScreenLock(bool* realGrab) {
+    // `prepare` runs on the host before the lock.
+    static std::unique_ptr<LockHost> startScreenLock(bool* realGrab,
+                                                     const std::function<bool(LockHost&)>& prepare = {}) {
         auto host = std::make_unique<LockHost>();
-        if (!host->start())
+        if (!host->start() || (prepare && !prepare(*host)))
             return nullptr;
         host->send(QStringLiteral("lock screen"));
         *realGrab = host->state().contains(QStringLiteral("locked=1"));
@@ -34,7 +37,7 @@ class TestLockStranding : public QObject {
             if (!host->errors().contains(QStringLiteral("event tap could not be created")))
                 qWarning("%s", qPrintable(host->errors()));
             host = std::make_unique<LockHost>();
-            if (!host->start({QStringLiteral("--fake-tap")}))
+            if (!host->start({QStringLiteral("--fake-tap")}) || (prepare && !prepare(*host)))
                 return nullptr;
             host->send(QStringLiteral("lock screen"));
             if (!host->state().contains(QStringLiteral("locked=1")))
@@ -59,35 +62,24 @@ class TestLockStranding : public QObject {
     }
 
 private slots:
-    void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds_data() {
-        QTest::addColumn<bool>("guardianKilledFirst");
-        QTest::newRow("app stopped") << false;
-        QTest::newRow("guardian killed, then app stopped") << true;
-    }
+    void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds_data() { HangPlan::addRows(); }
     void stoppedDuringScreenLock_everythingComesBackWithinFiveSeconds() {
-        QFETCH(bool, guardianKilledFirst);
+        QFETCH(QString, guardianFirst);
+        QFETCH(bool, appScopeFrozen);
+        // Before the host, so that the host goes first.
+        HangPlan plan(guardianFirst, appScopeFrozen);
+        if (!plan.unavailable().isEmpty())
+            QSKIP(qPrintable(plan.unavailable()));
         Witness witness;
         QVERIFY(witness.start(QRect(1500, 100, 400, 300)));
         bool realGrab = false;
-        const std::unique_ptr<LockHost> host = startScreenLock(&realGrab);
+        const std::unique_ptr<LockHost> host =
+            startScreenLock(&realGrab, [&](LockHost& started) { return plan.adopt(started); });
         QVERIFY(host);
         if (realGrab)
             QVERIFY(keySwallowed(*host, witness, QStringLiteral("a"), 1));
 
-        if (guardianKilledFirst) {
-            const int guardian = LockHost::number(host->state(), QStringLiteral("guardian"));
-            QVERIFY(guardian > 0);
-            QCOMPARE(::kill(guardian, SIGKILL), 0);
-            // The app notices on its next timer fire and starts another one.
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    const int now = LockHost::number(host->state(), QStringLiteral("guardian"));
-                    return now > 0 && now != guardian;
-                }(),
-                LockHost::deadline);
-        }
-
-        QVERIFY(host->hang());
+        QVERIFY2(plan.hang(*host), qPrintable(plan.failure()));
         if (realGrab) {
             QVERIFY2(host->repeatUntil(
                          5000, [] { XInput::xdotool({QStringLiteral("key"), QStringLiteral("b")}); },
@@ -97,6 +89,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsNamed(QStringLiteral("Tidymote")), 0, 5000);
         QVERIFY2(host->endedByGuardianWithin(5000),
                  qPrintable(QString::number(host->endedAfter()) + QStringLiteral(" ms: ") + host->errors()));
+    }
+
+    // Without a service manager on the session bus, the guardian stays in the app's own
+    // unit, and the log says what that leaves unguarded.
+    void noServiceManager_theLogSaysTheGuardianSharesTheAppsScope() {
+        bool realGrab = false;
+        const std::unique_ptr<LockHost> host = startScreenLock(&realGrab);
+        QVERIFY(host);
+        QTRY_VERIFY_WITH_TIMEOUT(host->errors().contains(QStringLiteral("lock guardian %1 shares the app's scope").arg(host->guardian())),
+                                 LockHost::deadline);
+        QVERIFY2(host->errors().contains(QStringLiteral("no systemd user manager on the session bus")),
+                 qPrintable(host->errors()));
     }
 
     void serverHeldByAnotherClient_appAndLockLiveOn() {

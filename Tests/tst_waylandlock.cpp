@@ -21,6 +21,10 @@ class TestWaylandLock : public QObject {
     static bool isBlack(const QImage& shot, QPoint at) {
         return !shot.isNull() && qGray(shot.pixel(at)) < 8;
     }
+    // The host's log lines about the lock, without the card's drawing, for failure messages.
+    QString lockLog() const {
+        return host_->errors().split(QLatin1Char('\n')).filter(QStringLiteral("lock")).join(QLatin1Char('\n'));
+    }
     // Where the compositor takes screenshots (GNOME's takes none without PipeWire).
     static bool seesTheScreen() { return !WaylandInput::isGnome(); }
     // GNOME's compositor has no layer shell: its covers are fullscreen windows, which take
@@ -283,6 +287,68 @@ private slots:
         QCOMPARE(late.keyPresses(), 0);
     }
 
+    // A client that asks for the keyboard back whenever it loses it, a moment later or at
+    // once, gets the keys between the rounds: the lock must then end as lost, with its
+    // notice, and never go on counting down as held while keys reach that client.
+    void keyboardFought_endsTheLockAsLostOrLeaksNothing_data() {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("asks back at once") << 0;
+        QTest::newRow("asks back after 50 ms") << 50;
+        QTest::newRow("asks back after 150 ms") << 150;
+    }
+    void keyboardFought_endsTheLockAsLostOrLeaksNothing() {
+        QFETCH(int, delayMs);
+        if (!locksKeyboardAlone())
+            QSKIP("no layer shell here: no client can ask for the keyboard back");
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock keyboard"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        WaylandWitness fighter;
+        QVERIFY(fighter.fight(delayMs));
+        // Keys all through the fight: each round leaves the fighter the keyboard for a
+        // moment only.
+        const QString text = QString(QStringLiteral("abcdefghij")).repeated(20);
+        QVERIFY(WaylandInput::type(text, 5));
+        // Every key went to one of the two.
+        QTRY_COMPARE_WITH_TIMEOUT(LockHost::number(host_->state(), QStringLiteral("keys")) + fighter.keyPresses(),
+                                  int(text.size()), WaylandInput::deadline);
+        const QString state = host_->state();
+        const bool lost = host_->errors().contains(QStringLiteral("lock finished: input lost"));
+        const QString log = QStringLiteral("%1 keys reached the fighter, %2 keyboard rounds\n%3\n%4")
+                                .arg(fighter.keyPresses())
+                                .arg(fighter.events().count(QStringLiteral("keyboard enter")))
+                                .arg(state, lockLog());
+        if (fighter.keyPresses() > 0) {
+            QVERIFY2(lost && state.contains(QStringLiteral("locked=0")), qPrintable(log));
+            host_->send(QStringLiteral("notice"));
+            QVERIFY(host_->waitFor(QStringLiteral("notice Keys are no longer blocked|")));
+        } else {
+            QVERIFY2(lost != state.contains(QStringLiteral("locked=1")), qPrintable(log));
+        }
+    }
+
+    // Clicks on another window in the keyboard lock take the keyboard from the covers on
+    // some compositors, for a moment each: a quick triple click is no fight, and the lock
+    // holds on.
+    void tripleClickOnAnotherWindow_keepsTheLock() {
+        if (!locksKeyboardAlone())
+            QSKIP("the pointer is locked with the keyboard here");
+        WaylandWitness witness;
+        QVERIFY(witness.start(1));
+        host_->send(QStringLiteral("lock keyboard"));
+        QVERIFY(host_->waitFor(QStringLiteral("changed locked=1")));
+        const QPoint at = witness.geometry().topLeft() + QPoint(60, 60);
+        QVERIFY(WaylandInput::inject(WaylandInput::moveArguments(at)
+                                     << QStringLiteral("click") << QStringLiteral("1") << QStringLiteral("click")
+                                     << QStringLiteral("1") << QStringLiteral("click") << QStringLiteral("1")));
+        QTRY_COMPARE_WITH_TIMEOUT(witness.buttonPresses(), 3, WaylandInput::deadline);
+        QVERIFY(WaylandInput::type(QStringLiteral("abcdefghij")));
+        QVERIFY2(keysCaught(10), qPrintable(lockLog()));
+        QCOMPARE(witness.keyPresses(), 0);
+        QVERIFY2(host_->state().contains(QStringLiteral("locked=1")), qPrintable(host_->errors()));
+    }
+
     // GNOME's own escape from a shortcuts inhibitor takes the keys back: the lock ends at
     // once as lost. Super+H, which would hide the cover, is held like any other key.
     void superEscape_onGnome_endsTheLockAsLost() {
@@ -305,8 +371,17 @@ private slots:
     }
 
     // A lock must never strand its user: when the app hangs during a screen lock, its
-    // guardian ends it, and the keys and the screens come back within five seconds.
+    // guardian ends it, and the keys and the screens come back within five seconds; also
+    // when the guardian was stopped or frozen first, and when the app's whole scope is
+    // frozen while the guardian has a scope of its own.
+    void hungDuringScreenLock_everythingComesBackWithinFiveSeconds_data() { HangPlan::addRows(); }
     void hungDuringScreenLock_everythingComesBackWithinFiveSeconds() {
+        QFETCH(QString, guardianFirst);
+        QFETCH(bool, appScopeFrozen);
+        HangPlan plan(guardianFirst, appScopeFrozen);
+        if (!plan.unavailable().isEmpty())
+            QSKIP(qPrintable(plan.unavailable()));
+        QVERIFY(plan.adopt(*host_));
         WaylandWitness witness;
         QVERIFY(witness.start(1));
         host_->send(QStringLiteral("lock screen"));
@@ -316,7 +391,7 @@ private slots:
         QCOMPARE(witness.keyPresses(), 0);
         QVERIFY(!seesTheScreen() || isBlack(WaylandInput::screenshot(), witness.center()));
 
-        QVERIFY(host_->hang());
+        QVERIFY2(plan.hang(*host_), qPrintable(plan.failure()));
         QVERIFY2(host_->repeatUntil(
                      5000, [] { WaylandInput::type(QStringLiteral("b")); },
                      [&] { return witness.keyPresses() > 0; }),

@@ -8,6 +8,7 @@
 #include "LockSurface.h"
 #include "DesktopNotification.h"
 #include "ServerProbe.h"
+#include "TransientScope.h"
 
 #include <QObject>
 #include <QPointF>
@@ -87,8 +88,10 @@ public:
         std::function<QPointF()> pointer;
         // The separate process that frees the user should this one hang (see LockGuardian).
         // Null: none. It asks the X server, when there is one, before it takes silence for
-        // a hang.
-        std::shared_ptr<LockGuardian> guardian = std::make_shared<LockGuardian>(&ServerProbe::connection);
+        // a hang, and runs in a scope of its own where the user's service manager gives it
+        // one.
+        std::shared_ptr<LockGuardian> guardian =
+            std::make_shared<LockGuardian>(&ServerProbe::connection, &runInScopeOfItsOwn);
         // Keeps the session's power keys and idle timer off a lock while what it answers
         // lives (see SessionInhibitor). Unset: nothing is held.
         std::function<std::shared_ptr<void>()> holdSession = inhibitSession;

@@ -1,5 +1,6 @@
 #include "LockGuardian.h"
 
+#include "Log.h"
 #include "ServerProbe.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -183,8 +185,11 @@ int millisecondsUntil(double until) {
                     locked = false;
                 }
             }
-            if (n > 0)
+            if (n > 0) {
                 lastSign = now;
+                // The app watches for this answer (see LockGuardian::watcherUnfit).
+                (void)!::send(fd, ".", 1, MSG_DONTWAIT | MSG_NOSIGNAL);
+            }
         }
         if (ready > 0 && probe >= 0 && requests[1].revents != 0) {
             const int answers = ServerProbe::readAnswers(probe, reader);
@@ -221,19 +226,38 @@ int millisecondsUntil(double until) {
 
 } // namespace
 
-LockGuardian::~LockGuardian() { stopWatcher(); }
+LockGuardian::~LockGuardian() {
+    stopWatcher();
+    // Given a moment to die, which a frozen one may not: then it stays a zombie of this
+    // process, which is exiting, rather than hold it up.
+    for (int i = 0; i < 100 && !dying_.empty(); ++i) {
+        reapDying();
+        if (!dying_.empty())
+            usleep(1000);
+    }
+}
 
 void LockGuardian::stopWatcher() {
     if (socket_ >= 0)
         close(socket_);
     socket_ = -1;
+    unansweredSince_ = -1;
     if (pid_ > 0) {
         // Not yet reaped, so the id cannot have been reused by another process.
         kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        dying_.push_back(pid_);
     }
     pid_ = 0;
+    reapDying();
+}
+
+void LockGuardian::reapDying() {
+    std::erase_if(dying_, [](pid_t pid) {
+        pid_t reaped;
+        while ((reaped = waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        return reaped != 0;
+    });
 }
 
 bool LockGuardian::watcherAlive() {
@@ -248,9 +272,36 @@ bool LockGuardian::watcherAlive() {
     return false;
 }
 
+const char* LockGuardian::watcherUnfit(double now) {
+    if (stopped(pid_))
+        return "stopped";
+    char answers[64];
+    ssize_t n;
+    while ((n = recv(socket_, answers, sizeof answers, MSG_DONTWAIT)) > 0)
+        unansweredSince_ = -1;
+    if (n == 0)
+        return "gone";
+    if (unansweredSince_ >= 0 && now - unansweredSince_ >= answerPatience)
+        return "not answering";
+    return nullptr;
+}
+
+void LockGuardian::replaceWatcher(const char* why) {
+    const pid_t old = pid_;
+    stopWatcher();
+    const bool started = ensureRunning();
+    if (started)
+        tellLock();
+    Log::debug([&] {
+        return "lock guardian " + std::to_string(old) + " " + why + ": "
+               + (started ? "replaced by " + std::to_string(pid_) : std::string("no new one could be started"));
+    });
+}
+
 bool LockGuardian::ensureRunning() {
     if (watcherAlive())
         return true;
+    reapDying();
     // Before the fork, so that the watcher inherits it.
     const int server = serverConnection_ ? serverConnection_() : -1;
     int ends[2];
@@ -272,12 +323,18 @@ bool LockGuardian::ensureRunning() {
     fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
     socket_ = ends[0];
     pid_ = child;
+    unansweredSince_ = -1;
+    if (placeWatcher_)
+        placeWatcher_(child);
     return true;
 }
 
 void LockGuardian::send(const char* bytes, int length) {
-    if (socket_ >= 0)
-        (void)!::send(socket_, bytes, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (socket_ < 0)
+        return;
+    (void)!::send(socket_, bytes, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (unansweredSince_ < 0)
+        unansweredSince_ = monotonicNow();
 }
 
 void LockGuardian::tellLock() {
@@ -293,6 +350,11 @@ bool LockGuardian::guard(double secondsLeft) {
     endsAt_ = monotonicNow() + std::fmin(secondsLeft, 1e6);
     if (!ensureRunning())
         return false;
+    // One that stopped or froze while nothing was held is of no use to this lock.
+    if (const char* why = watcherUnfit(monotonicNow())) {
+        replaceWatcher(why);
+        return pid_ > 0;
+    }
     tellLock();
     return true;
 }
@@ -308,6 +370,14 @@ void LockGuardian::heartbeat() {
     const double now = monotonicNow();
     if (now - lastBeat_ < heartbeatInterval)
         return;
+    if (!dying_.empty())
+        reapDying();
+    if (guarding_) {
+        if (const char* why = watcherUnfit(now)) {
+            replaceWatcher(why);
+            return;
+        }
+    }
     lastBeat_ = now;
     send(".", 1);
 }

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 // Makes sure a lock can never strand its user. While a lock holds the input and covers
 // the screens, a small separate process watches the app: if the app stops answering (a
 // busy loop, a deadlock, SIGSTOP) or the lock runs well past its end, it kills the app,
@@ -22,6 +24,13 @@
 // answering; no answer means the server is held, and the watcher waits for it. Once the
 // server answers again, the app has silenceLimit to show a sign of life. A stopped app
 // (SIGSTOP, the state the kernel reports for it) needs no question.
+//
+// The app watches the watcher in turn, at each heartbeat: a stopped watcher, or one that
+// has not answered the heartbeats for answerPatience (a frozen one shows no stop), could
+// free nobody should the app stop next, so it is killed and replaced at once. Whatever
+// stops or freezes the app's whole unit (a cgroup freezer) would stop a watcher inside it
+// too, so each new watcher is handed to `placeWatcher`, which can move it into a unit of
+// its own (see runInScopeOfItsOwn).
 class LockGuardian {
 public:
     // The app must show a sign of life at least this often while a lock runs.
@@ -32,13 +41,18 @@ public:
     static constexpr double heartbeatInterval = 0.5;
     // A server that takes longer than this to answer is taken as held by another client.
     static constexpr double promptAnswer = 0.5;
+    // The watcher answers every heartbeat at once; one that leaves a heartbeat unanswered
+    // this long is replaced.
+    static constexpr double answerPatience = 0.75;
 
     // `serverConnection` gives the connection the watcher asks the display server on (see
     // ServerProbe), or -1; it is called when a watcher is about to start. Unset: no
-    // server is asked, and silence alone decides.
+    // server is asked, and silence alone decides. `placeWatcher` is called with each new
+    // watcher's process id. Unset: the watcher stays in the app's own unit.
     using ServerConnection = int (*)();
-    explicit LockGuardian(ServerConnection serverConnection = nullptr)
-        : serverConnection_(serverConnection) {}
+    using PlaceWatcher = void (*)(pid_t watcher);
+    explicit LockGuardian(ServerConnection serverConnection = nullptr, PlaceWatcher placeWatcher = nullptr)
+        : serverConnection_(serverConnection), placeWatcher_(placeWatcher) {}
     // Virtual for tests, which stand in a guardian that only records what it was told.
     virtual ~LockGuardian();
     LockGuardian(const LockGuardian&) = delete;
@@ -49,7 +63,7 @@ public:
     // not be started.
     virtual bool guard(double secondsLeft);
     // A sign of life; cheap enough for every timer fire, it writes at most every
-    // heartbeatInterval. A watcher found dead is replaced at once.
+    // heartbeatInterval. A watcher found dead, stopped or not answering is replaced at once.
     virtual void heartbeat();
     // Nothing is held any more: the watcher goes back to waiting, whatever the app does.
     virtual void release();
@@ -60,14 +74,25 @@ public:
 private:
     bool ensureRunning();
     bool watcherAlive();
+    // Why the running watcher can guard nothing (stopped, not answering), or null.
+    const char* watcherUnfit(double now);
+    void replaceWatcher(const char* why);
     void tellLock();
     void send(const char* bytes, int length);
     void stopWatcher();
+    void reapDying();
 
     ServerConnection serverConnection_;
+    PlaceWatcher placeWatcher_;
     pid_t pid_ = 0;
     int socket_ = -1;
     double lastBeat_ = 0;
+    // When the oldest message the watcher has not answered yet was sent; negative when it
+    // has answered everything.
+    double unansweredSince_ = -1;
+    // Watchers killed but not yet reaped: one frozen by a cgroup freezer of the first
+    // version dies only once it thaws, and the app must not wait for that.
+    std::vector<pid_t> dying_;
     // The running lock's end on the monotonic clock, for a watcher that starts mid-lock.
     bool guarding_ = false;
     double endsAt_ = 0;

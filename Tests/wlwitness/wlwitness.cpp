@@ -1,4 +1,4 @@
-// wlwitness [--on N] [--no-focus]
+// wlwitness [--on N] [--no-focus] [--fight MS]
 //
 // A plain Wayland client for leak checks: a white xdg_toplevel, fullscreen on output N
 // (outputs counted from the left, 0 by default), that prints one line on standard output
@@ -18,13 +18,21 @@
 // x and y are output-layout coordinates. Fullscreen is what gives the window a known place
 // on every compositor: a client cannot position a window, and a tiling compositor would
 // size it anyway. It runs until it is killed or the compositor goes away.
+//
+// --fight MS makes it a client that fights for the keyboard instead: a small white square
+// (200x200 at the output's top-left corner) on the layer shell's overlay layer, with
+// exclusive keyboard, that takes the keyboard back MS milliseconds after it loses it (0: at
+// once), the way a lock on KWin has to (keyboard interactivity none, commit, exclusive,
+// commit).
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "WlrLayerShell.h"
 #include "wlcommon/OutputLayout.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -33,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -43,6 +52,7 @@ struct Witness {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
     wl_seat* seat = nullptr;
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
@@ -52,6 +62,7 @@ struct Witness {
     wl_surface* surface = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr; // instead of the two above, with --fight
     wl_buffer* buffer = nullptr;
     int width = 0, height = 0;                 // of the buffer shown
     int pendingWidth = 0, pendingHeight = 0;   // from the last toplevel configure
@@ -61,6 +72,11 @@ struct Witness {
     xkb_context* xkbContext = nullptr;
     xkb_keymap* keymap = nullptr;
     xkb_state* xkbState = nullptr;
+
+    // With --fight: how long after a leave the keyboard is asked back, and when it is due.
+    int fightDelayMs = 0;
+    bool retakeDue = false;
+    timespec retakeAt{};
 
     bool waitForKeyboard = true;
     bool hasKeyboard = false;
@@ -142,6 +158,34 @@ void xdgSurfaceConfigure(void* data, xdg_surface* xdgSurface, uint32_t serial) {
 }
 const xdg_surface_listener xdgSurfaceListener = {xdgSurfaceConfigure};
 
+// The fighter's square, at the size it asked for.
+constexpr int fighterSide = 200;
+
+void layerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {
+    auto& w = *static_cast<Witness*>(data);
+    zwlr_layer_surface_v1_ack_configure(layer, serial);
+    if (!w.buffer) {
+        w.buffer = whiteBuffer(w.shm, fighterSide, fighterSide);
+        w.width = w.height = fighterSide;
+        wl_surface_attach(w.surface, w.buffer, 0, 0);
+        wl_surface_damage(w.surface, 0, 0, fighterSide, fighterSide);
+    }
+    wl_surface_commit(w.surface);
+    reportReadyOnce(w);
+}
+void layerClosed(void*, zwlr_layer_surface_v1*) { std::exit(0); }
+const zwlr_layer_surface_v1_listener layerListener = {layerConfigure, layerClosed};
+
+// Asks for the keyboard again: interactivity none and back to exclusive, each committed.
+void takeKeyboardBack(Witness& w) {
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    wl_surface_commit(w.surface);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    wl_surface_commit(w.surface);
+    wl_display_flush(w.display);
+}
+
 // ---- keyboard ----
 
 void keyboardKeymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
@@ -170,8 +214,20 @@ void keyboardEnter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
     reportReadyOnce(w);
 }
 void keyboardLeave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
-    static_cast<Witness*>(data)->hasKeyboard = false;
+    auto& w = *static_cast<Witness*>(data);
+    w.hasKeyboard = false;
     std::printf("keyboard leave\n");
+    if (!w.layer)
+        return;
+    if (w.fightDelayMs == 0) {
+        takeKeyboardBack(w);
+        return;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &w.retakeAt);
+    const long nanoseconds = w.retakeAt.tv_nsec + long(w.fightDelayMs) * 1'000'000L;
+    w.retakeAt.tv_sec += nanoseconds / 1'000'000'000L;
+    w.retakeAt.tv_nsec = nanoseconds % 1'000'000'000L;
+    w.retakeDue = true;
 }
 void keyboardKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
     const auto& w = *static_cast<Witness*>(data);
@@ -314,6 +370,9 @@ void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char
         w.wmBase = static_cast<xdg_wm_base*>(
             wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
         xdg_wm_base_add_listener(w.wmBase, &wmBaseListener, &w);
+    } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
+        w.layerShell = static_cast<zwlr_layer_shell_v1*>(
+            wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, std::min(version, 4u)));
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !w.seat) {
         w.seat = static_cast<wl_seat*>(
             wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
@@ -325,18 +384,54 @@ void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char
 void registryGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener registryListener = {registryGlobal, registryGlobalRemove};
 
+// The fighter's loop: what the compositor says, and the keyboard asked back when due.
+int fightForTheKeyboard(Witness& w) {
+    for (;;) {
+        while (wl_display_prepare_read(w.display) != 0)
+            wl_display_dispatch_pending(w.display);
+        wl_display_flush(w.display);
+        int timeout = -1;
+        if (w.retakeDue) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const long long left = (w.retakeAt.tv_sec - now.tv_sec) * 1000LL
+                                   + (w.retakeAt.tv_nsec - now.tv_nsec) / 1'000'000LL;
+            timeout = int(std::max(0LL, left));
+        }
+        pollfd fd{wl_display_get_fd(w.display), POLLIN, 0};
+        const int ready = poll(&fd, 1, timeout);
+        if (ready > 0) {
+            if (wl_display_read_events(w.display) < 0)
+                return 0;
+        } else {
+            wl_display_cancel_read(w.display);
+        }
+        if (wl_display_dispatch_pending(w.display) < 0)
+            return 0;
+        if (ready == 0 && w.retakeDue) {
+            w.retakeDue = false;
+            if (!w.hasKeyboard)
+                takeKeyboardBack(w);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Witness w;
     int on = 0;
+    bool fight = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--on") == 0 && i + 1 < argc) {
             on = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--no-focus") == 0) {
             w.waitForKeyboard = false;
+        } else if (std::strcmp(argv[i], "--fight") == 0 && i + 1 < argc) {
+            fight = true;
+            w.fightDelayMs = std::max(0, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: wlwitness [--on N] [--no-focus]\n");
+            std::fprintf(stderr, "usage: wlwitness [--on N] [--no-focus] [--fight MS]\n");
             return 2;
         }
     }
@@ -364,6 +459,21 @@ int main(int argc, char** argv) {
 
     w.surface = wl_compositor_create_surface(w.compositor);
     wl_surface_add_listener(w.surface, &surfaceListener, &w);
+    if (fight) {
+        if (!w.layerShell) {
+            std::fprintf(stderr, "wlwitness: the compositor has no layer shell to fight on\n");
+            return 1;
+        }
+        w.layer = zwlr_layer_shell_v1_get_layer_surface(w.layerShell, w.surface, w.target.output,
+                                                        ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "wlwitness");
+        zwlr_layer_surface_v1_add_listener(w.layer, &layerListener, &w);
+        zwlr_layer_surface_v1_set_anchor(w.layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        zwlr_layer_surface_v1_set_size(w.layer, fighterSide, fighterSide);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(w.layer,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+        wl_surface_commit(w.surface);
+        return fightForTheKeyboard(w);
+    }
     w.xdgSurface = xdg_wm_base_get_xdg_surface(w.wmBase, w.surface);
     xdg_surface_add_listener(w.xdgSurface, &xdgSurfaceListener, &w);
     w.toplevel = xdg_surface_get_toplevel(w.xdgSurface);

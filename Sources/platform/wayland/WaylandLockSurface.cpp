@@ -18,8 +18,10 @@
 //
 // A lock is held only once a cover has the keyboard (and there, an inhibitor is active).
 // If the keyboard leaves every cover and cannot be taken back, the lock is lost, and the
-// owner hears of it.
+// owner hears of it. So it is when the keyboard keeps leaving: another client is fighting
+// for it, and gets keys between the rounds.
 #include "LockSurfaceBackends.h"
+#include "Log.h"
 #include "ShortcutsPermission.h"
 
 #include "FocusedOutputProbe.h"
@@ -42,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -51,6 +54,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <list>
 #include <memory>
 #include <set>
@@ -59,6 +64,12 @@
 namespace {
 
 constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
+// The keyboard may leave the covers now and then and be taken back at once: on KWin a click
+// on another window takes it. More often than this within fightWindow, another client is
+// taking it back each time: no key can be known to stay ours, since some reach that client
+// between the rounds.
+constexpr int keyboardLeavesAllowed = 3;
+constexpr auto fightWindow = std::chrono::seconds(1);
 // What fullscreen covers call themselves: the desktop remembers permissions by this id.
 constexpr char appId[] = "io.tidymote.Tidymote";
 
@@ -418,8 +429,8 @@ private:
                 if (onHeld)
                     onHeld();
             }
-        } else if (holding_ && !isHeld()) {
-            takeKeyboardBack();
+        } else if (holding_) {
+            judgeKeyboard();
         }
         if (focusProbe_ && focusProbe_->done())
             focusProbe_.reset();
@@ -427,8 +438,45 @@ private:
             wl_display_flush(display());
     }
 
+    // Whether the keyboard has left the covers since the last batch, and if so, what then.
+    // A leave counts once, however many batches it takes to come back.
+    void judgeKeyboard() {
+        const bool held = isHeld();
+        const bool left = !held && (heldWhenJudged_ || enteredSinceJudged_);
+        heldWhenJudged_ = held;
+        enteredSinceJudged_ = false;
+        if (held) {
+            if (keyboardDue_)
+                keyboardDue_->stop();
+            return;
+        }
+        if (!left)
+            return;
+        if (keyboardFought()) {
+            Log::debug([] {
+                return "the keyboard left the lock's covers " + std::to_string(keyboardLeavesAllowed + 1)
+                       + " times within a second: another program is fighting for it";
+            });
+            lose();
+            return;
+        }
+        takeKeyboardBack();
+    }
+
+    // Notes that the keyboard has left every cover; whether it has done so more often within
+    // fightWindow than a user's clicks would make it.
+    bool keyboardFought() {
+        const auto now = std::chrono::steady_clock::now();
+        keyboardLeaves_.push_back(now);
+        while (now - keyboardLeaves_.front() > fightWindow)
+            keyboardLeaves_.pop_front();
+        return int(keyboardLeaves_.size()) > keyboardLeavesAllowed;
+    }
+
     // Some compositors let a click or a new window take the keyboard from an exclusive
-    // layer surface; asking for exclusive interactivity again brings it back.
+    // layer surface; asking for exclusive interactivity again brings it back. The answer
+    // comes with a later batch, later still on a busy machine: without the keyboard back
+    // within keyboardPatience, the lock is lost.
     void takeKeyboardBack() {
         // A toplevel cannot ask for the keyboard back, and the user's own escape from the
         // inhibitor is final.
@@ -446,13 +494,16 @@ private:
                 output.layer->layer(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
             wl_surface_commit(output.surface);
         }
-        const QDeadlineTimer deadline(std::chrono::milliseconds(200));
-        while (!keyboardFocus_ && !deadline.hasExpired() && display()) {
-            if (!waitForEvents(deadline))
-                break;
+        if (!keyboardDue_) {
+            keyboardDue_ = new QTimer(this);
+            keyboardDue_->setSingleShot(true);
+            keyboardDue_->setInterval(keyboardPatience);
+            QObject::connect(keyboardDue_, &QTimer::timeout, this, [this] {
+                if (holding_ && !isHeld())
+                    lose();
+            });
         }
-        if (!keyboardFocus_)
-            lose();
+        keyboardDue_->start();
     }
 
     // Whether a cover has the keyboard, and where the covers are toplevels, holds the
@@ -796,8 +847,10 @@ private:
 
     // What the keyboard and the pointer say.
     void keyboardEntered(wl_surface* surface, std::span<const std::uint32_t> keys) override {
-        if (surface && wl_surface_get_user_data(surface))
+        if (surface && wl_surface_get_user_data(surface)) {
             keyboardFocus_ = surface;
+            enteredSinceJudged_ = true;
+        }
         // The keys already down when the focus came to us.
         keysDown_.clear();
         keysDown_.insert(keys.begin(), keys.end());
@@ -926,6 +979,14 @@ private:
     // Where the panel shown without holding anything is (see showPassive).
     std::optional<QRect> passiveFrame_;
     wl_surface* keyboardFocus_ = nullptr;
+    // When the keyboard last left every cover, within fightWindow.
+    std::deque<std::chrono::steady_clock::time_point> keyboardLeaves_;
+    // Whether a cover had the keyboard after the last batch, and whether one has had it
+    // since, however briefly.
+    bool heldWhenJudged_ = true;
+    bool enteredSinceJudged_ = false;
+    // Runs while the keyboard is asked back (see takeKeyboardBack).
+    QTimer* keyboardDue_ = nullptr;
     std::set<std::uint32_t> keysDown_;
     wl_surface* pointerFocus_ = nullptr;
     std::optional<QPointF> pointer_;
