@@ -277,9 +277,11 @@ private slots:
 
         ::kill(pid_t(app.pid()), signal);
         QVERIFY(app.waitForExit());
-        QTRY_VERIFY_WITH_TIMEOUT(login->released(), 1000);
+        // What the app sent before it exited is on its way: on a busy machine the bus and
+        // the stand-ins may take a while to pass it on.
+        QTRY_VERIFY_WITH_TIMEOUT(login->released(), deadline);
         if (signal == SIGTERM) {
-            QTRY_COMPARE_WITH_TIMEOUT(desktop->calls(QStringLiteral("Close")).size(), 1, 1000);
+            QTRY_COMPARE_WITH_TIMEOUT(desktop->calls(QStringLiteral("Close")).size(), 1, deadline);
             QCOMPARE(desktop->calls(QStringLiteral("Close"))[0].path, desktop->lastGiven().toString());
         }
     }

@@ -298,7 +298,7 @@ private slots:
     }
     void keyboardFought_endsTheLockAsLostOrLeaksNothing() {
         QFETCH(int, delayMs);
-        if (!locksKeyboardAlone())
+        if (WaylandInput::isGnome())
             QSKIP("no layer shell here: no client can ask for the keyboard back");
         WaylandWitness witness;
         QVERIFY(witness.start(1));
