@@ -8,10 +8,6 @@
         <translation>GNOME kann die Tastatur nicht allein sperren</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>Unter GNOME kann Tidymote die Tastatur nur zusammen mit Touchpad und Maus sperren. „Entsperren“ bleibt dabei auf dem Bildschirm, zum Gedrückthalten.</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>Tastatur und Touchpad sperren</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Tidymote beenden</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>Ohne seine GNOME-Shell-Erweiterung kann Tidymote die Tastatur nur zusammen mit Touchpad und Maus sperren. „Entsperren“ bleibt dabei auf dem Bildschirm, zum Gedrückthalten.</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>&amp;Anleitung zeigen</translation>
     </message>
 </context>
 <context>
@@ -146,6 +150,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Nach Updates suchen…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>GNOME-Shell-Erweiterung</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>Unter GNOME sperrt Tidymote die Tastatur allein über eine eigene GNOME-Shell-Erweiterung; Touchpad und Maus bleiben dabei für Ihre anderen Apps frei. Ohne sie wird die Tastatur nur zusammen mit dem Touchpad gesperrt.</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ein</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Aus</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>Nicht geladen</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote konnte diese Einstellung nicht speichern</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1. Die Einstellung bleibt, wie sie war.</translation>
     </message>
 </context>
 <context>
@@ -351,6 +383,18 @@
     <message>
         <source>Show How</source>
         <translation>Anleitung zeigen</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>Die GNOME-Shell-Erweiterung von Tidymote ist eingeschaltet: Die Tastatur wird allein gesperrt.</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>Die GNOME-Shell-Erweiterung von Tidymote ist ausgeschaltet: Die Tastatur wird nur zusammen mit dem Touchpad gesperrt.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell hat die Erweiterung von Tidymote nicht geladen: Die Tastatur wird nur zusammen mit dem Touchpad gesperrt.</translation>
     </message>
 </context>
 <context>

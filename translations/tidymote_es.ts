@@ -8,10 +8,6 @@
         <translation>GNOME no puede bloquear solo el teclado</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>En GNOME, Tidymote solo puede bloquear el teclado junto con el panel táctil y el ratón. Desbloquear sigue en pantalla para que lo mantenga pulsado.</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>Bloquear teclado y panel táctil</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Salir de Tidymote</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>Sin su extensión de GNOME Shell, Tidymote solo puede bloquear el teclado junto con el panel táctil y el ratón. Desbloquear sigue en pantalla para que lo mantenga pulsado.</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>&amp;Ver cómo</translation>
     </message>
 </context>
 <context>
@@ -146,6 +150,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Buscar actualizaciones…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>Extensión de GNOME Shell</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>En GNOME, Tidymote bloquea solo el teclado mediante una extensión de GNOME Shell propia, que deja el panel táctil y el ratón libres para sus otras aplicaciones. Sin ella, el teclado solo se bloquea junto con el panel táctil.</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Activada</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Desactivada</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>No cargada</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote no pudo guardar este ajuste</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1. El ajuste se queda como estaba.</translation>
     </message>
 </context>
 <context>
@@ -351,6 +383,18 @@
     <message>
         <source>Show How</source>
         <translation>Ver cómo</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>La extensión de GNOME Shell de Tidymote está activada: el teclado se bloquea solo.</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>La extensión de GNOME Shell de Tidymote está desactivada: el teclado solo se bloquea junto con el panel táctil.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell no ha cargado la extensión de Tidymote: el teclado solo se bloquea junto con el panel táctil.</translation>
     </message>
 </context>
 <context>

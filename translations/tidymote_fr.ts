@@ -8,10 +8,6 @@
         <translation>GNOME ne peut pas verrouiller le clavier seul</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>Sous GNOME, Tidymote ne peut verrouiller le clavier qu’avec le pavé tactile et la souris. Déverrouiller reste à l’écran&#xa0;: maintenez-le enfoncé.</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>Verrouiller clavier et pavé tactile</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Quitter Tidymote</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>Sans son extension GNOME Shell, Tidymote ne peut verrouiller le clavier qu’avec le pavé tactile et la souris. Déverrouiller reste à l’écran&#xa0;: maintenez-le enfoncé.</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>&amp;Voir comment</translation>
     </message>
 </context>
 <context>
@@ -146,6 +150,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Rechercher des mises à jour…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>Extension GNOME Shell</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>Sous GNOME, Tidymote verrouille le clavier seul grâce à sa propre extension GNOME Shell, qui laisse le pavé tactile et la souris libres pour vos autres applications. Sans elle, le clavier ne se verrouille qu’avec le pavé tactile.</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Activée</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Désactivée</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>Non chargée</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote n’a pas pu enregistrer ce réglage</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1. Le réglage reste tel qu’il était.</translation>
     </message>
 </context>
 <context>
@@ -351,6 +383,18 @@
     <message>
         <source>Show How</source>
         <translation>Voir comment</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>L’extension GNOME Shell de Tidymote est activée&#xa0;: le clavier se verrouille seul.</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>L’extension GNOME Shell de Tidymote est désactivée&#xa0;: le clavier ne se verrouille qu’avec le pavé tactile.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell n’a pas chargé l’extension de Tidymote&#xa0;: le clavier ne se verrouille qu’avec le pavé tactile.</translation>
     </message>
 </context>
 <context>

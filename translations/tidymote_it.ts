@@ -8,10 +8,6 @@
         <translation>GNOME non può bloccare solo la tastiera</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>Su GNOME, Tidymote può bloccare la tastiera solo insieme al touchpad e al mouse. Sblocca resta sullo schermo: tienilo premuto.</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>Blocca tastiera e touchpad</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Esci da Tidymote</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>Senza la sua estensione di GNOME Shell, Tidymote può bloccare la tastiera solo insieme al touchpad e al mouse. Sblocca resta sullo schermo: tienilo premuto.</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>&amp;Mostra come</translation>
     </message>
 </context>
 <context>
@@ -146,6 +150,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Cerca aggiornamenti…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>Estensione di GNOME Shell</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>Su GNOME, Tidymote blocca la sola tastiera tramite una sua estensione di GNOME Shell, che lascia touchpad e mouse liberi per le altre app. Senza di essa, la tastiera si blocca solo insieme al touchpad.</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Attiva</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Disattivata</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>Non caricata</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote non è riuscito a salvare questa impostazione</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1. L’impostazione resta com’era.</translation>
     </message>
 </context>
 <context>
@@ -351,6 +383,18 @@
     <message>
         <source>Show How</source>
         <translation>Mostra come</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>L’estensione di GNOME Shell di Tidymote è attiva: la tastiera si blocca da sola.</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>L’estensione di GNOME Shell di Tidymote è disattivata: la tastiera si blocca solo insieme al touchpad.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell non ha caricato l’estensione di Tidymote: la tastiera si blocca solo insieme al touchpad.</translation>
     </message>
 </context>
 <context>

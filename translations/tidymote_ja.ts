@@ -8,10 +8,6 @@
         <translation>GNOME ではキーボードだけをロックできません</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>GNOME では、Tidymote はキーボードをタッチパッドやマウスと一緒にしかロックできません。「ロック解除」は画面に表示されたままなので、長押ししてください。</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>キーボードとタッチパッドをロック</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Tidymote を終了</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>専用の GNOME Shell 拡張機能がない場合、Tidymote はキーボードをタッチパッドやマウスと一緒にしかロックできません。「ロック解除」は画面に表示されたままなので、長押ししてください。</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>方法を見る(&amp;H)</translation>
     </message>
 </context>
 <context>
@@ -144,6 +148,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>アップデートを確認…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>GNOME Shell 拡張機能</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>GNOME では、Tidymote は専用の GNOME Shell 拡張機能を通じてキーボードだけをロックし、タッチパッドとマウスはほかのアプリで使えるままにします。拡張機能がない場合、キーボードはタッチパッドと一緒にしかロックされません。</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>未読み込み</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote はこの設定を保存できませんでした</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1。設定は元のままです。</translation>
     </message>
 </context>
 <context>
@@ -346,6 +378,18 @@
     <message>
         <source>Show How</source>
         <translation>方法を見る</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>Tidymote の GNOME Shell 拡張機能はオンです。キーボードだけをロックできます。</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>Tidymote の GNOME Shell 拡張機能はオフです。キーボードはタッチパッドと一緒にしかロックできません。</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell は Tidymote の拡張機能を読み込んでいません。キーボードはタッチパッドと一緒にしかロックできません。</translation>
     </message>
 </context>
 <context>

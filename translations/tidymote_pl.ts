@@ -8,10 +8,6 @@
         <translation>GNOME nie może zablokować samej klawiatury</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>W GNOME Tidymote może zablokować klawiaturę tylko razem z panelem dotykowym i myszą. Przycisk Odblokuj zostaje na ekranie: przytrzymaj go.</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>Zablokuj klawiaturę i panel dotykowy</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Zakończ Tidymote</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>Bez własnego rozszerzenia GNOME Shell Tidymote może zablokować klawiaturę tylko razem z panelem dotykowym i myszą. Przycisk Odblokuj zostaje na ekranie: przytrzymaj go.</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>&amp;Pokaż jak</translation>
     </message>
 </context>
 <context>
@@ -148,6 +152,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Sprawdź aktualizacje…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>Rozszerzenie GNOME Shell</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>W GNOME Tidymote blokuje samą klawiaturę przez własne rozszerzenie GNOME Shell, a panel dotykowy i mysz pozostają wolne dla innych aplikacji. Bez niego klawiatura blokuje się tylko razem z panelem dotykowym.</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Włączone</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Wyłączone</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>Niewczytane</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote nie mógł zapisać tego ustawienia</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1. Ustawienie pozostaje bez zmian.</translation>
     </message>
 </context>
 <context>
@@ -356,6 +388,18 @@
     <message>
         <source>Show How</source>
         <translation>Pokaż jak</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>Rozszerzenie GNOME Shell programu Tidymote jest włączone: klawiatura blokuje się sama.</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>Rozszerzenie GNOME Shell programu Tidymote jest wyłączone: klawiatura blokuje się tylko razem z panelem dotykowym.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell nie wczytał rozszerzenia programu Tidymote: klawiatura blokuje się tylko razem z panelem dotykowym.</translation>
     </message>
 </context>
 <context>

@@ -8,10 +8,6 @@
         <translation>O GNOME não consegue bloquear só o teclado</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>No GNOME, o Tidymote só consegue bloquear o teclado junto com o touchpad e o mouse. Desbloquear continua na tela para você manter pressionado.</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>Bloquear teclado e touchpad</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Sair do Tidymote</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>Sem a sua extensão do GNOME Shell, o Tidymote só consegue bloquear o teclado junto com o touchpad e o mouse. Desbloquear continua na tela para você manter pressionado.</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>&amp;Mostrar como</translation>
     </message>
 </context>
 <context>
@@ -146,6 +150,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Procurar atualizações…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>Extensão do GNOME Shell</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>No GNOME, o Tidymote bloqueia só o teclado por meio de uma extensão própria do GNOME Shell, que deixa o touchpad e o mouse livres para os seus outros aplicativos. Sem ela, o teclado só é bloqueado junto com o touchpad.</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Ativada</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Desativada</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>Não carregada</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>O Tidymote não conseguiu salvar esta configuração</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1. A configuração continua como estava.</translation>
     </message>
 </context>
 <context>
@@ -351,6 +383,18 @@
     <message>
         <source>Show How</source>
         <translation>Mostrar como</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>A extensão do GNOME Shell do Tidymote está ativada: o teclado é bloqueado sozinho.</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>A extensão do GNOME Shell do Tidymote está desativada: o teclado só é bloqueado junto com o touchpad.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>O GNOME Shell não carregou a extensão do Tidymote: o teclado só é bloqueado junto com o touchpad.</translation>
     </message>
 </context>
 <context>

@@ -8,10 +8,6 @@
         <translation>GNOME не может заблокировать только клавиатуру</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>В GNOME Tidymote может заблокировать клавиатуру только вместе с сенсорной панелью и мышью. Кнопка «Разблокировать» остаётся на экране: нажмите и удерживайте её.</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>Заблокировать клавиатуру и сенсорную панель</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>Выйти из Tidymote</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>Без собственного расширения GNOME Shell Tidymote может заблокировать клавиатуру только вместе с сенсорной панелью и мышью. Кнопка «Разблокировать» остаётся на экране: нажмите и удерживайте её.</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>&amp;Показать как</translation>
     </message>
 </context>
 <context>
@@ -148,6 +152,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>Проверить обновления…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>Расширение GNOME Shell</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>В GNOME Tidymote блокирует только клавиатуру через собственное расширение GNOME Shell, а сенсорная панель и мышь остаются свободными для других приложений. Без него клавиатура блокируется только вместе с сенсорной панелью.</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>Включено</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Выключено</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>Не загружено</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote не удалось сохранить этот параметр</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1. Параметр остаётся прежним.</translation>
     </message>
 </context>
 <context>
@@ -356,6 +388,18 @@
     <message>
         <source>Show How</source>
         <translation>Показать как</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>Расширение GNOME Shell для Tidymote включено: клавиатура блокируется отдельно.</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>Расширение GNOME Shell для Tidymote выключено: клавиатура блокируется только вместе с сенсорной панелью.</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell не загрузил расширение Tidymote: клавиатура блокируется только вместе с сенсорной панелью.</translation>
     </message>
 </context>
 <context>

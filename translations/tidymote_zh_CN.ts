@@ -8,10 +8,6 @@
         <translation>GNOME 无法单独锁定键盘</translation>
     </message>
     <message>
-        <source>On GNOME, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
-        <translation>在 GNOME 上，Tidymote 只能将键盘与触控板和鼠标一起锁定。“解锁”按钮会留在屏幕上，长按即可解锁。</translation>
-    </message>
-    <message>
         <source>Lock Keyboard and Trackpad</source>
         <translation>锁定键盘和触控板</translation>
     </message>
@@ -58,6 +54,14 @@
     <message>
         <source>Quit Tidymote</source>
         <translation>退出 Tidymote</translation>
+    </message>
+    <message>
+        <source>Without its GNOME Shell extension, Tidymote can lock the keyboard only together with the trackpad and mouse. Unlock stays on screen for you to press and hold.</source>
+        <translation>没有其自带的 GNOME Shell 扩展时，Tidymote 只能将键盘与触控板和鼠标一起锁定。“解锁”按钮会留在屏幕上，长按即可解锁。</translation>
+    </message>
+    <message>
+        <source>Show &amp;How</source>
+        <translation>查看方法(&amp;H)</translation>
     </message>
 </context>
 <context>
@@ -144,6 +148,34 @@
     <message>
         <source>Check for Updates…</source>
         <translation>检查更新…</translation>
+    </message>
+    <message>
+        <source>GNOME Shell extension</source>
+        <translation>GNOME Shell 扩展</translation>
+    </message>
+    <message>
+        <source>On GNOME, Tidymote locks the keyboard alone through a GNOME Shell extension of its own, which leaves the trackpad and mouse free for your other apps. Without it, the keyboard locks only together with the trackpad.</source>
+        <translation>在 GNOME 上，Tidymote 通过其自带的 GNOME Shell 扩展单独锁定键盘，触控板和鼠标仍可供其他应用使用。没有该扩展时，键盘只能与触控板一起锁定。</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>已开启</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>已关闭</translation>
+    </message>
+    <message>
+        <source>Not loaded</source>
+        <translation>未加载</translation>
+    </message>
+    <message>
+        <source>Tidymote couldn&apos;t save this setting</source>
+        <translation>Tidymote 无法保存此设置</translation>
+    </message>
+    <message>
+        <source>%1. The setting stays as it was.</source>
+        <translation>%1。此设置保持不变。</translation>
     </message>
 </context>
 <context>
@@ -346,6 +378,18 @@
     <message>
         <source>Show How</source>
         <translation>查看方法</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is on: the keyboard locks alone.</source>
+        <translation>Tidymote 的 GNOME Shell 扩展已开启：可以单独锁定键盘。</translation>
+    </message>
+    <message>
+        <source>Tidymote&apos;s GNOME Shell extension is off: the keyboard locks only with the trackpad.</source>
+        <translation>Tidymote 的 GNOME Shell 扩展已关闭：键盘只能与触控板一起锁定。</translation>
+    </message>
+    <message>
+        <source>GNOME Shell has not loaded Tidymote&apos;s extension: the keyboard locks only with the trackpad.</source>
+        <translation>GNOME Shell 尚未加载 Tidymote 的扩展：键盘只能与触控板一起锁定。</translation>
     </message>
 </context>
 <context>
