@@ -120,7 +120,7 @@ public:
         }
 
         std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
-            const bool pointer = mask & EventTap::maskBit(InputBlocker::leftMouseDown);
+            const bool pointer = mask & InputEvents::maskBit(InputEvents::leftMouseDown);
             std::optional<InputRefusal> refused = std::exchange(desktop_.refuseNext, std::nullopt);
             if (!refused && desktop_.kind == Kind::gnome && !pointer)
                 refused = InputRefusal::keyboardAlone;

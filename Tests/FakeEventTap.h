@@ -87,7 +87,7 @@ public:
     std::optional<EventTap::Verdict> send(std::uint32_t type, QPointF location = {},
                                           std::optional<std::int16_t> subtype = {}) {
         Tap* tap = live();
-        if (!tap || !tap->enabled || !(tap->mask & EventTap::maskBit(type)))
+        if (!tap || !tap->enabled || !(tap->mask & InputEvents::maskBit(type)))
             return std::nullopt;
         return tap->callback(TappedEvent{type, location, subtype});
     }

@@ -53,7 +53,7 @@ class TestInputBlocker : public QObject {
 
     static QList<Step> everyPointerTypeAt(QPointF at) {
         QList<Step> steps;
-        for (const std::uint32_t type : InputBlocker::pointerTypes)
+        for (const std::uint32_t type : InputEvents::pointerTypes)
             steps.append({type, at, {}, swallow});
         return steps;
     }

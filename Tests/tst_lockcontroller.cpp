@@ -168,15 +168,15 @@ class TestLockController : public QObject {
                 controller->tick();
             } else if (step == QLatin1String("press")) {
                 pointer = unlockCentre();
-                taps.send(InputBlocker::leftMouseDown, pointer);
+                taps.send(InputEvents::leftMouseDown, pointer);
             } else if (step == QLatin1String("release")) {
-                taps.send(InputBlocker::leftMouseUp, pointer);
+                taps.send(InputEvents::leftMouseUp, pointer);
             } else if (step.startsWith(QLatin1String("drift:"))) {
                 const auto& rect = controller->blocker().holdRect;
                 QVERIFY(rect);
                 pointer = QPointF(rect->right() + arg.toDouble(), rect->center().y());
             } else if (step == QLatin1String("key")) {
-                taps.send(InputBlocker::keyDown);
+                taps.send(InputEvents::keyDown);
             } else if (step == QLatin1String("add")) {
                 controller->card()->addTimeButton->accessibilityPerformPress();
             } else if (step == QLatin1String("unlock")) {
@@ -394,7 +394,7 @@ private slots:
         QVERIFY(controller.covers().empty());
         QVERIFY(!controller.card()->isVisible());
         QCOMPARE(rig.taps.liveCount(), 1);
-        QCOMPARE(rig.taps.send(InputBlocker::keyDown), EventTap::Verdict::swallow);
+        QCOMPARE(rig.taps.send(InputEvents::keyDown), EventTap::Verdict::swallow);
         QCOMPARE(controller.keysCaught(), 0);
 
         rig.taps.setKeysDown(false);

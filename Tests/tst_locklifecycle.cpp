@@ -224,17 +224,17 @@ class TestLockLifecycle : public QObject {
                 break;
             case Step::press:
                 desktop.pointer = unlockCentre();
-                fromSurface([&] { desktop.taps.send(InputBlocker::leftMouseDown, desktop.pointer); });
+                fromSurface([&] { desktop.taps.send(InputEvents::leftMouseDown, desktop.pointer); });
                 break;
             case Step::release:
-                fromSurface([&] { desktop.taps.send(InputBlocker::leftMouseUp, desktop.pointer); });
+                fromSurface([&] { desktop.taps.send(InputEvents::leftMouseUp, desktop.pointer); });
                 break;
             case Step::drift:
                 if (const auto& rect = controller->blocker().holdRect)
                     desktop.pointer = QPointF(rect->right() + step.seconds, rect->center().y());
                 break;
             case Step::key:
-                fromSurface([&] { desktop.taps.send(InputBlocker::keyDown); });
+                fromSurface([&] { desktop.taps.send(InputEvents::keyDown); });
                 break;
             case Step::keysDown: desktop.taps.setKeysDown(step.yes); break;
             case Step::add:

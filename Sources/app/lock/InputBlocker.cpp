@@ -33,13 +33,9 @@ InputBlocker::InputBlocker(EventTapFactory makeTap) : makeTap_(std::move(makeTap
 InputBlocker::~InputBlocker() { stop(); }
 
 std::uint64_t InputBlocker::eventMask(LockMode mode) {
-    std::uint64_t mask = 0;
-    for (const std::uint32_t type : keyTypes)
-        mask |= EventTap::maskBit(type);
-    if (mode.blocksPointer()) {
-        for (const std::uint32_t type : pointerTypes)
-            mask |= EventTap::maskBit(type);
-    }
+    std::uint64_t mask = InputEvents::mask(InputEvents::keyTypes);
+    if (mode.blocksPointer())
+        mask |= InputEvents::mask(InputEvents::pointerTypes);
     return mask;
 }
 
@@ -92,19 +88,19 @@ EventTap::Verdict InputBlocker::handle(const TappedEvent& event) {
         return Verdict::pass;
     }
 
-    if (isIn(keyTypes, event.type)) {
+    if (isIn(InputEvents::keyTypes, event.type)) {
         switch (event.type) {
-        case keyDown:
+        case InputEvents::keyDown:
             if (mode_ && onBlockedKey)
                 onBlockedKey();
             return Verdict::swallow;
-        case systemDefined:
+        case InputEvents::systemDefined:
             // The keyboard mode takes only the volume, brightness and media keys; other
             // system-defined events (such as the power key) keep working.
             if (!mode_ || *mode_ == LockMode::keyboard) {
                 if (!event.subtype)
                     return Verdict::pass;
-                return *event.subtype == auxControlButtons ? Verdict::swallow : Verdict::pass;
+                return *event.subtype == InputEvents::auxControlButtons ? Verdict::swallow : Verdict::pass;
             }
             return Verdict::swallow;
         default:
@@ -113,7 +109,7 @@ EventTap::Verdict InputBlocker::handle(const TappedEvent& event) {
     }
 
     switch (event.type) {
-    case leftMouseDown:
+    case InputEvents::leftMouseDown:
         // The hold test comes first: a press inside both areas starts a hold.
         if (holdRect && contains(*holdRect, event.location)) {
             holding_ = true;
@@ -122,7 +118,7 @@ EventTap::Verdict InputBlocker::handle(const TappedEvent& event) {
             return Verdict::swallow;
         }
         return passThrough(event.location);
-    case leftMouseUp:
+    case InputEvents::leftMouseUp:
         // A hold ends with the next release, wherever it happens.
         if (holding_) {
             holding_ = false;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "EventTap.h"
+#include "InputEvents.h"
 #include "LockSession.h"
 
 #include <QList>
 #include <QRectF>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,19 +20,6 @@
 // and must return quickly.
 class InputBlocker {
 public:
-    static constexpr std::array<std::uint32_t, 4> keyTypes{10, 11, 12, 14};
-    static constexpr std::array<std::uint32_t, 21> pointerTypes{
-        1, 2, 3, 4, 25, 26, 6, 7, 27, 22, 23, 24, 18, 19, 20, 29, 30, 31, 32, 33, 34};
-
-    static constexpr std::uint32_t leftMouseDown = 1;
-    static constexpr std::uint32_t leftMouseUp = 2;
-    static constexpr std::uint32_t keyDown = 10;
-    static constexpr std::uint32_t keyUp = 11;
-    static constexpr std::uint32_t flagsChanged = 12;
-    static constexpr std::uint32_t systemDefined = 14;
-    // The subtype of system-defined events for the volume, brightness and media keys.
-    static constexpr std::int16_t auxControlButtons = 8;
-
     explicit InputBlocker(EventTapFactory makeTap = createSystemEventTap);
     ~InputBlocker();
     InputBlocker(const InputBlocker&) = delete;

@@ -35,6 +35,7 @@ QDBusMessage busCall(const QString& member) {
 // not let them drive the app.
 class SingleInstance::Adaptor : public QObject, protected QDBusContext {
     Q_OBJECT
+    // moc takes a literal alone: BusContract::interfaceName.
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusContract.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -8,16 +10,16 @@
 #include <functional>
 
 // One running Tidymote per session, over the D-Bus session bus. The running process owns
-// the name io.tidymote.Tidymote and answers org.freedesktop.Application: Activate is a
+// the app's name there (BusContract) and answers org.freedesktop.Application: Activate is a
 // reopen, Open hands over URLs. A later process forwards its URLs (or a reopen) to it and
 // exits.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QString serviceName = QStringLiteral("io.tidymote.Tidymote");
-    static inline const QString objectPath = QStringLiteral("/io/tidymote/Tidymote");
-    static inline const QString interfaceName = QStringLiteral("org.freedesktop.Application");
+    static inline const QString serviceName = QString::fromLatin1(BusContract::serviceName);
+    static inline const QString objectPath = QString::fromLatin1(BusContract::objectPath);
+    static inline const QString interfaceName = QString::fromLatin1(BusContract::interfaceName);
     // An Open call names at most this many URLs; the rest are dropped.
     static constexpr qsizetype maximumUrls = 16;
     // How long the bus itself has to answer, at start and in the hand-over.

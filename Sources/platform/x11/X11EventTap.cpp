@@ -20,6 +20,7 @@
 // keyboard's lock state (Caps, Num and Scroll Lock) is saved when the keyboard is first
 // held and put back when it is given back: a lock key hit while locked changes nothing.
 #include "EventTap.h"
+#include "InputEvents.h"
 #include "TrustCheck.h"
 #include "Xcb.h"
 
@@ -85,35 +86,13 @@ constexpr int quietRecheckEvery = 4;
 // connection is read at most once a frame, whatever came meanwhile at once.
 constexpr auto burstReadInterval = 16ms;
 
-// Event types, in the numbering of EventTap.h.
-enum : std::uint32_t {
-    leftMouseDown = 1,
-    leftMouseUp = 2,
-    rightMouseDown = 3,
-    rightMouseUp = 4,
-    mouseMoved = 5,
-    leftMouseDragged = 6,
-    rightMouseDragged = 7,
-    keyDown = 10,
-    keyUp = 11,
-    flagsChanged = 12,
-    systemDefined = 14,
-    scrollWheel = 22,
-    otherMouseDown = 25,
-    otherMouseUp = 26,
-    otherMouseDragged = 27,
-};
-constexpr std::int16_t auxControlButtons = 8;
+using namespace InputEvents;
 
-constexpr std::uint64_t keyboardTypes = EventTap::maskBit(keyDown) | EventTap::maskBit(keyUp)
-                                        | EventTap::maskBit(flagsChanged)
-                                        | EventTap::maskBit(systemDefined);
-constexpr std::uint64_t pointerTypes =
-    EventTap::maskBit(leftMouseDown) | EventTap::maskBit(leftMouseUp)
-    | EventTap::maskBit(rightMouseDown) | EventTap::maskBit(rightMouseUp)
-    | EventTap::maskBit(leftMouseDragged) | EventTap::maskBit(rightMouseDragged)
-    | EventTap::maskBit(scrollWheel) | EventTap::maskBit(otherMouseDown)
-    | EventTap::maskBit(otherMouseUp) | EventTap::maskBit(otherMouseDragged);
+// The kinds of the keyboard, and those of the pointer that X reports while the pointer is
+// grabbed: a tap for any of them grabs the device.
+constexpr std::uint64_t keyboardMask = mask(keyTypes);
+constexpr std::uint64_t pointerMask = mask(buttonTypes) | maskBit(leftMouseDragged)
+                                      | maskBit(rightMouseDragged) | maskBit(otherMouseDragged);
 
 enum class KeyKind : std::uint8_t { ordinary, modifier, media };
 
@@ -409,7 +388,7 @@ public:
 
         // Without a second connection the keyboard is grabbed on Qt's, as the pointer is.
         KeyboardConnection* keyboard =
-            (mask & keyboardTypes) ? KeyboardConnection::of(display->root) : nullptr;
+            (mask & keyboardMask) ? KeyboardConnection::of(display->root) : nullptr;
         std::unique_ptr<X11EventTap> tap(new X11EventTap(display->connection, keyboard,
                                                          display->root, mask, std::move(callback)));
         if (!tap->grabWaiting())
@@ -554,7 +533,7 @@ private:
                 std::uint64_t mask, Callback callback)
         : connection_(connection), keys_(keyboard ? keyboard->connection() : connection),
           keyboard_(keyboard), root_(root), mask_(mask), callback_(std::move(callback)),
-          grabsKeyboard_(mask & keyboardTypes), grabsPointer_(mask & pointerTypes),
+          grabsKeyboard_(mask & keyboardMask), grabsPointer_(mask & pointerMask),
           xinputOpcode_(xinputOpcode(connection)) {
         if (!holders().keyKinds)
             loadKeymap();

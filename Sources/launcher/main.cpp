@@ -10,6 +10,7 @@
 // 10 seconds is reported rather than waited for, and one that is just quitting leaves the
 // name to a new app. A bus that does not answer within 5 seconds is given up: the app then
 // runs without it, told so that it does not wait on the bus again.
+#include "BusContract.h"
 #include "BusWire.h"
 
 #include <algorithm>
@@ -23,9 +24,9 @@
 
 namespace {
 
-constexpr const char* serviceName = "io.tidymote.Tidymote";
-constexpr const char* objectPath = "/io/tidymote/Tidymote";
-constexpr const char* interfaceName = "org.freedesktop.Application";
+using BusContract::interfaceName;
+using BusContract::objectPath;
+using BusContract::serviceName;
 constexpr int answerTimeoutMs = 10'000;
 // For the bus itself, which answers at once when it works; the app gives it as long.
 constexpr int busTimeoutMs = 5'000;
