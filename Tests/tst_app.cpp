@@ -1,7 +1,7 @@
 #include "AppProcess.h"
 #include "SessionStandIns.h"
 #include "Symbols.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 #include "WindowSystem.h"
 #include "Witness.h"
 
@@ -24,7 +24,7 @@ class TestApp : public QObject {
     static constexpr QRect rightWitnessArea{1380, 100, 1000, 400};
 
     static void store(AppProcess& app, bool welcomeShown, const QString& openMode = {}) {
-        UserDefaults defaults(app.settingsPath());
+        SettingsStore defaults(app.settingsPath());
         defaults.setBool("welcome.shown", welcomeShown);
         if (!openMode.isEmpty())
             defaults.setString("lock.openMode", openMode);
@@ -230,7 +230,7 @@ private slots:
         }
         app.start({});
         QVERIFY(showsWindow(app, "^Tidymote$"));
-        QVERIFY(UserDefaults(app.settingsPath()).boolean("welcome.shown"));
+        QVERIFY(SettingsStore(app.settingsPath()).boolean("welcome.shown"));
         QCOMPARE(app.count("blocking input"), 0);
         if (garbage.isEmpty())
             return;

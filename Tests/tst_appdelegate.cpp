@@ -189,27 +189,27 @@ private slots:
 
     // Every start and end of a lock sets the tray icon's image: each image is drawn once,
     // then handed over again rather than drawn anew.
-    void statusItem_reusesItsImagesAcrossLocks() {
+    void trayIcon_reusesItsImagesAcrossLocks() {
         Fakes fakes;
         fakes.trusted = true;
         AppDelegate::Services services = fakes.services();
         services.arguments = {QStringLiteral("tidymote"), QStringLiteral("--no-lock")};
-        AppSettings::defaults().setBool(AppSettings::Key::welcomeShown, true);
+        AppSettings::store().setBool(AppSettings::Key::welcomeShown, true);
         AppDelegate delegate(services);
-        delegate.applicationDidFinishLaunching();
-        QVERIFY(delegate.statusItem() != nullptr);
-        const qint64 unlocked = delegate.statusItem()->icon().cacheKey();
+        delegate.launch();
+        QVERIFY(delegate.trayIcon() != nullptr);
+        const qint64 unlocked = delegate.trayIcon()->icon().cacheKey();
         qint64 locked = 0;
         for (int cycle = 0; cycle < 3; ++cycle) {
             delegate.lock().lock(LockMode::keyboard);
             QVERIFY(delegate.lock().isLocked());
-            const qint64 shown = delegate.statusItem()->icon().cacheKey();
+            const qint64 shown = delegate.trayIcon()->icon().cacheKey();
             QVERIFY(shown != unlocked);
             if (cycle == 0)
                 locked = shown;
             QCOMPARE(shown, locked);
             delegate.lock().finish("unlocked");
-            QCOMPARE(delegate.statusItem()->icon().cacheKey(), unlocked);
+            QCOMPARE(delegate.trayIcon()->icon().cacheKey(), unlocked);
         }
     }
 

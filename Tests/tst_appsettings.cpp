@@ -109,16 +109,16 @@ private slots:
     }
 
     void sharedHandle_livesUnderTheUsersConfigFolder() {
-        QCOMPARE(AppSettings::defaults().fileName(),
+        QCOMPARE(AppSettings::store().fileName(),
                  config_.filePath(QStringLiteral("xdg/Tidymote/Tidymote.conf")));
     }
 
     void nothingStored_readsTheFallbacksAndWritesNothing() {
         QCOMPARE(AppSettings::openMode(), LockMode::keyboard);
         QCOMPARE(AppSettings::lockLength(), 120);
-        QCOMPARE(AppSettings::defaults().boolean(AppSettings::Key::welcomeShown), false);
-        QCOMPARE(AppSettings::defaults().string(AppSettings::Key::updateFeedURL), std::nullopt);
-        QVERIFY(!QFile::exists(AppSettings::defaults().fileName()));
+        QCOMPARE(AppSettings::store().boolean(AppSettings::Key::welcomeShown), false);
+        QCOMPARE(AppSettings::store().string(AppSettings::Key::updateFeedURL), std::nullopt);
+        QVERIFY(!QFile::exists(AppSettings::store().fileName()));
     }
 
     void storedFile_data() {
@@ -158,8 +158,8 @@ private slots:
         QFETCH(int, mode);
         QFETCH(int, length);
         const QString path = fixture(bytes);
-        UserDefaults store(path);
-        store.registerDefaults({{AppSettings::Key::openMode, QStringLiteral("keyboard")},
+        SettingsStore store(path);
+        store.setFallbacks({{AppSettings::Key::openMode, QStringLiteral("keyboard")},
                                 {AppSettings::Key::lockLength, 120}});
 
         const std::optional<QString> stored = store.string(AppSettings::Key::openMode);
@@ -187,8 +187,8 @@ private slots:
     void integerRead_takesWholeNumbersOnly() {
         QFETCH(QByteArray, value);
         QFETCH(long long, expected);
-        UserDefaults store(fixture("[General]\nn=" + value + "\n"));
-        store.registerDefaults({{QStringLiteral("n"), 7}});
+        SettingsStore store(fixture("[General]\nn=" + value + "\n"));
+        store.setFallbacks({{QStringLiteral("n"), 7}});
         QCOMPARE(store.integer(QStringLiteral("n")), expected);
         QCOMPARE(store.integer(QStringLiteral("absent")), 0LL);
     }
@@ -197,8 +197,8 @@ private slots:
         // A folder where the file should be cannot be read, even by root.
         const QString path = config_.filePath(QStringLiteral("folder.conf"));
         QVERIFY(QDir().mkpath(path));
-        UserDefaults store(path);
-        store.registerDefaults({{AppSettings::Key::lockLength, 120}});
+        SettingsStore store(path);
+        store.setFallbacks({{AppSettings::Key::lockLength, 120}});
         QCOMPARE(store.integer(AppSettings::Key::lockLength), 120LL);
         QCOMPARE(store.string(AppSettings::Key::openMode), std::nullopt);
         QCOMPARE(store.boolean(AppSettings::Key::welcomeShown), false);
@@ -221,7 +221,7 @@ private slots:
         QFETCH(bool, unreadable);
         const QString path = fixture(bytes);
         const QString keptAs = path + QStringLiteral(".unreadable");
-        UserDefaults store(path);
+        SettingsStore store(path);
         QStringList kept;
         store.onUnreadableKept = [&kept](const QString& where) { kept.append(where); };
         // Reading leaves the file alone.
@@ -244,13 +244,13 @@ private slots:
         QCOMPARE(keys, unreadable ? QStringList({QStringLiteral("n"), AppSettings::Key::welcomeShown})
                                   : QStringList({AppSettings::Key::lockLength, QStringLiteral("n"),
                                                  AppSettings::Key::welcomeShown}));
-        QCOMPARE(UserDefaults(path).integer(QStringLiteral("n")), 5LL);
-        QVERIFY(UserDefaults(path).boolean(AppSettings::Key::welcomeShown));
+        QCOMPARE(SettingsStore(path).integer(QStringLiteral("n")), 5LL);
+        QVERIFY(SettingsStore(path).boolean(AppSettings::Key::welcomeShown));
         QVERIFY2(contents(path).size() < 100, contents(path).constData());
     }
 
     void writes_applyAtTheNextReadAndKeepTheFallbacksOffDisk() {
-        UserDefaults& store = AppSettings::defaults();
+        SettingsStore& store = AppSettings::store();
         store.setInteger(AppSettings::Key::lockLength, 300);
         QCOMPARE(AppSettings::lockLength(), 300);
         store.setInteger(AppSettings::Key::lockLength, 60);
@@ -360,7 +360,7 @@ private slots:
         QFETCH(QVariant, value);
         const QString ours = config_.filePath(QStringLiteral("ours%1.conf").arg(++files_));
         const QString theirs = config_.filePath(QStringLiteral("theirs%1.conf").arg(files_));
-        UserDefaults store(ours);
+        SettingsStore store(ours);
         switch (value.typeId()) {
         case QMetaType::Bool: QVERIFY(store.setBool(key, value.toBool())); break;
         case QMetaType::LongLong: QVERIFY(store.setInteger(key, value.toLongLong())); break;
@@ -371,7 +371,7 @@ private slots:
             settings.setValue(key, value);
         }
         QCOMPARE(contents(ours), contents(theirs));
-        QCOMPARE(store.object(key), QSettings(theirs, QSettings::IniFormat).value(key));
+        QCOMPARE(store.value(key), QSettings(theirs, QSettings::IniFormat).value(key));
     }
 
     // A seeded run of writes and removals on a file that holds more than the app's keys:
@@ -385,7 +385,7 @@ private slots:
                            + untouched[2] + "lock.length=90\n" + untouched[3] + untouched[4] + untouched[5]
                            + "[Updater]\nautomaticallyChecks=true";
         const QString path = fixture(start);
-        UserDefaults store(path);
+        SettingsStore store(path);
         QVariantMap expected = settingsLayerReads(start);
         const QStringList keys{QStringLiteral("lock.length"), QStringLiteral("lock.openMode"),
                                QStringLiteral("Updater/automaticallyChecks"), QStringLiteral("Updater/lastCheckTime"),
@@ -489,10 +489,10 @@ private slots:
         }
         writeFile(target, before);
 
-        UserDefaults store(path);
-        store.registerDefaults({{AppSettings::Key::lockLength, 120}});
+        SettingsStore store(path);
+        store.setFallbacks({{AppSettings::Key::lockLength, 120}});
         QStringList failures;
-        connect(&store, &UserDefaults::writeFailed, this,
+        connect(&store, &SettingsStore::writeFailed, this,
                 [&failures](const QString& key, const QString& reason) { failures << key + u' ' + reason; });
         // The settings window is open: the app has read the file.
         store.integer(AppSettings::Key::lockLength);
@@ -523,7 +523,7 @@ private slots:
         if (!keptAside.isNull())
             QCOMPARE(contents(target + QStringLiteral(".unreadable")), keptAside);
         QCOMPARE(store.integer(AppSettings::Key::lockLength), length);
-        QCOMPARE(store.object(box).isValid(), expectStored);
+        QCOMPARE(store.value(box).isValid(), expectStored);
         if (expectStored) {
             QCOMPARE(failures, QStringList());
             QCOMPARE(store.boolean(box), false);
@@ -574,9 +574,9 @@ private slots:
         }
         if (first != created)
             writeFile(target, "[General]\nlock.length=120\n");
-        UserDefaults store(path);
+        SettingsStore store(path);
         store.watch();
-        QSignalSpy announced(&store, &UserDefaults::changedOnDisk);
+        QSignalSpy announced(&store, &SettingsStore::changedOnDisk);
         QCOMPARE(store.integer(AppSettings::Key::lockLength), first != created ? 120 : 0);
 
         change(Change(first), target, "[General]\nlock.length=300\n");
@@ -588,10 +588,10 @@ private slots:
     }
 
     void changeByAnotherProcess_isSeenAtTheNextRead() {
-        UserDefaults& store = AppSettings::defaults();
+        SettingsStore& store = AppSettings::store();
         store.setString(AppSettings::Key::updateFeedURL, QStringLiteral("http://127.0.0.1:1/a"));
         QTest::qWait(20); // a later modification time than the write above
-        UserDefaults other(store.fileName());
+        SettingsStore other(store.fileName());
         other.setString(AppSettings::Key::updateFeedURL, QStringLiteral("http://127.0.0.1:2/longer"));
         QCOMPARE(store.string(AppSettings::Key::updateFeedURL),
                  std::optional(QStringLiteral("http://127.0.0.1:2/longer")));

@@ -2,7 +2,7 @@
 #include "CountdownLabel.h"
 #include "HoldButton.h"
 #include "LockCard.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 #include "XInput.h"
 
 #include <QLayout>
@@ -98,7 +98,7 @@ private slots:
         QFETCH(QRect, secondMonitor);
         AppProcess app;
         {
-            UserDefaults defaults(app.settingsPath());
+            SettingsStore defaults(app.settingsPath());
             defaults.setBool("welcome.shown", true);
             defaults.setInteger("lock.length", 60);
         }

@@ -26,7 +26,7 @@ class TestGeneralSettings : public QObject {
     std::unique_ptr<GeneralSettingsModel> settings_;
     std::unique_ptr<GeneralSettingsView> view_;
 
-    UserDefaults& store() { return AppSettings::defaults(); }
+    SettingsStore& store() { return AppSettings::store(); }
 
     void openView() {
         view_ = std::make_unique<GeneralSettingsView>(*settings_, *updates_, *permission_);
@@ -60,7 +60,7 @@ private slots:
         openView();
         QCOMPARE(view_->openModePicker()->currentText(), QStringLiteral("Lock keyboard"));
         QCOMPARE(view_->lockLengthPicker()->currentText(), QStringLiteral("2 minutes"));
-        QCOMPARE(store().object(AppSettings::Key::lockLength), QVariant(120)); // the fallback
+        QCOMPARE(store().value(AppSettings::Key::lockLength), QVariant(120)); // the fallback
         QVERIFY(!QFile::exists(store().fileName()) || !store().string(AppSettings::Key::lockLength));
     }
 

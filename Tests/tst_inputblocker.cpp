@@ -1,5 +1,6 @@
 #include "FakeEventTap.h"
 #include "InputBlocker.h"
+#include "ScreenCoordinates.h"
 
 #include <QtTest>
 
@@ -350,19 +351,20 @@ private slots:
         QCOMPARE(recorder.holds, QList<bool>{});
     }
 
-    // The primary screen is 1440 x 900 (see main()).
-    void cgRect_flipsAroundThePrimaryScreensHeight_data() {
+    // The flip between screen coordinates (y up), in which the card is placed, and global
+    // ones. The primary screen is 1440 x 900 (see main()).
+    void screenCoordinates_flipAroundThePrimaryScreensHeight_data() {
         QTest::addColumn<QRectF>("screenRect");
         QTest::addColumn<QRectF>("globalRect");
         QTest::newRow("a button") << QRectF(100, 100, 50, 20) << QRectF(100, 780, 50, 20);
         QTest::newRow("a point") << QRectF(10, 0, 0, 0) << QRectF(10, 900, 0, 0);
         QTest::newRow("the whole screen") << QRectF(0, 0, 1440, 900) << QRectF(0, 0, 1440, 900);
     }
-    void cgRect_flipsAroundThePrimaryScreensHeight() {
+    void screenCoordinates_flipAroundThePrimaryScreensHeight() {
         QFETCH(QRectF, screenRect);
         QFETCH(QRectF, globalRect);
         QCOMPARE(QGuiApplication::primaryScreen()->geometry().height(), 900);
-        QCOMPARE(InputBlocker::cgRect(screenRect), globalRect);
+        QCOMPARE(ScreenCoordinates::toGlobal(screenRect), globalRect);
     }
 
     // The log switch is read once per process, so the log lines are checked in a child run

@@ -1,5 +1,5 @@
 #include "AppProcess.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 
 #include <QtTest>
 
@@ -24,7 +24,7 @@ class TestInstanceOptions : public QObject {
     }
 
     static void store(AppProcess& app) {
-        UserDefaults defaults(app.settingsPath());
+        SettingsStore defaults(app.settingsPath());
         defaults.setBool("welcome.shown", true);
         defaults.setString("lock.openMode", "keyboard");
     }

@@ -1,7 +1,7 @@
 #include "AppProcess.h"
 #include "LockHost.h"
 #include "SessionStandIns.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 
 #include <QtTest>
 
@@ -257,7 +257,7 @@ private slots:
         const auto desktop = portal(QStringLiteral("grant"));
         QVERIFY(login && desktop);
         AppProcess app;
-        UserDefaults defaults(app.settingsPath());
+        SettingsStore defaults(app.settingsPath());
         defaults.setBool("welcome.shown", true);
         defaults.setString("lock.openMode", "keyboard");
         app.start({});

@@ -145,7 +145,7 @@ private slots:
         const QModelIndex screen = picker->model()->index(2, 0);
         QCOMPARE(screen.data().toString(), QStringLiteral("Clean screen"));
         QVERIFY(XInput::click(list->viewport()->mapToGlobal(list->visualRect(screen).center())));
-        QTRY_COMPARE_WITH_TIMEOUT(AppSettings::defaults().string(AppSettings::Key::openMode),
+        QTRY_COMPARE_WITH_TIMEOUT(AppSettings::store().string(AppSettings::Key::openMode),
                                   std::optional(QStringLiteral("screen")), XInput::deadline);
         QCOMPARE(picker->currentText(), QStringLiteral("Clean screen"));
 

@@ -115,7 +115,7 @@ class TestUpdates : public QObject {
     }
 
     static QString storedFile() {
-        QFile file(AppSettings::defaults().fileName());
+        QFile file(AppSettings::store().fileName());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -128,8 +128,8 @@ private slots:
     }
 
     void init() {
-        AppSettings::defaults().remove(QStringLiteral("Updater"));
-        AppSettings::defaults().remove(AppSettings::Key::updateFeedURL);
+        AppSettings::store().remove(QStringLiteral("Updater"));
+        AppSettings::store().remove(AppSettings::Key::updateFeedURL);
     }
 
     void versions_compareAsNumbers_data() {
@@ -318,7 +318,7 @@ private slots:
         server.serveJson("/configured.json", feed("1.0.0"));
         server.serveJson("/override.json", feed("3.0.0"));
         if (override)
-            AppSettings::defaults().setString(AppSettings::Key::updateFeedURL,
+            AppSettings::store().setString(AppSettings::Key::updateFeedURL,
                                               override->isEmpty() ? QString()
                                                                   : server.url(override->toUtf8()));
         auto controller = makeController(configuration(server.url("/configured.json")));
@@ -403,7 +403,7 @@ private slots:
         FeedServer server;
         server.serve("/feed.json", route);
         if (!overrideFeed.isEmpty())
-            AppSettings::defaults().setString(AppSettings::Key::updateFeedURL, overrideFeed);
+            AppSettings::store().setString(AppSettings::Key::updateFeedURL, overrideFeed);
         auto controller = makeController(
             configuration(server.url("/feed.json"), std::chrono::milliseconds(timeoutMs)));
         auto* seen = recordVersions(*controller);
@@ -565,8 +565,8 @@ private slots:
     void skippedVersion_silencesBackgroundChecksOnly() {
         FeedServer server;
         server.serveJson("/feed.json", feed("2.0.0"));
-        AppSettings::defaults().setString(Updater::skippedVersionKey, QStringLiteral("2.0.0"));
-        AppSettings::defaults().setString(Updater::skippedBuildKey, QStringLiteral("10"));
+        AppSettings::store().setString(Updater::skippedVersionKey, QStringLiteral("2.0.0"));
+        AppSettings::store().setString(Updater::skippedBuildKey, QStringLiteral("10"));
         UpdaterConfiguration config = configuration(server.url("/feed.json"));
         config.hasImmediateFocus = [] { return true; };
         auto controller = makeController(std::move(config));
@@ -588,7 +588,7 @@ private slots:
         UpdaterConfiguration config = configuration(server.url("/feed.json"));
         config.now = [&now] { return now; };
         const QDateTime lastRun = now.addSecs(-2 * 3600);
-        AppSettings::defaults().setString(Updater::lastCheckKey, lastRun.toString(Qt::ISODateWithMs));
+        AppSettings::store().setString(Updater::lastCheckKey, lastRun.toString(Qt::ISODateWithMs));
         auto controller = makeController(std::move(config));
         Updater& updater = controller->controller().updater();
 

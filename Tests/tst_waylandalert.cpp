@@ -1,7 +1,7 @@
 #include "AppProcess.h"
 #include "ShellDialogs.h"
 #include "Updater.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 #include "WaylandInput.h"
 #include "WaylandWitness.h"
 
@@ -20,7 +20,7 @@ class TestWaylandAlert : public QObject {
         QProcessEnvironment env = app.environment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
         {
-            UserDefaults defaults(app.settingsPath());
+            SettingsStore defaults(app.settingsPath());
             defaults.setBool(QStringLiteral("welcome.shown"), true);
             defaults.setBool(Updater::automaticChecksKey, false);
         }

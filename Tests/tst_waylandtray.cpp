@@ -1,7 +1,7 @@
 #include "AppProcess.h"
-#include "StatusItemImages.h"
+#include "TrayIconImages.h"
 #include "Symbols.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 #include "WaylandInput.h"
 #include "WaylandWitness.h"
 
@@ -231,7 +231,7 @@ class TestWaylandTray : public QObject {
         int grey = 0;
         for (int y = 760; y < 800 && y < shot.height(); ++y) {
             for (int x = 1180; x < 1280 && x < shot.width(); ++x) {
-                if (QColor(shot.pixel(x, y)).rgb() != StatusItemImages::symbolicGrey().rgb())
+                if (QColor(shot.pixel(x, y)).rgb() != TrayIconImages::symbolicGrey().rgb())
                     continue;
                 ++grey;
                 where |= QRect(x, y, 1, 1);
@@ -302,7 +302,7 @@ class TestWaylandTray : public QObject {
 
     // Starts the app as on a later login: no welcome window, no opening lock.
     static bool startApp(AppProcess& app, const QProcessEnvironment& env) {
-        UserDefaults(app.settingsPath()).setBool(QStringLiteral("welcome.shown"), true);
+        SettingsStore(app.settingsPath()).setBool(QStringLiteral("welcome.shown"), true);
         app.start({QStringLiteral("--no-lock")}, env);
         return app.process().state() == QProcess::Running && app.waitUntilRunning();
     }
@@ -325,7 +325,7 @@ private slots:
             const QString apps = data.path() + QStringLiteral("/icons/hicolor/symbolic/apps");
             QVERIFY(QDir().mkpath(apps));
             for (bool locked : {false, true}) {
-                const QString file = StatusItemImages::themeIconName(locked) + QStringLiteral(".svg");
+                const QString file = TrayIconImages::themeIconName(locked) + QStringLiteral(".svg");
                 QVERIFY(QFile::copy(QStringLiteral(TIDYMOTE_ICONS_DIR "/") + file, apps + '/' + file));
             }
             env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
@@ -336,8 +336,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !(item = registeredItem(app.pid())).isEmpty(); },
                                 WaylandInput::deadline));
         QCOMPARE(itemProperty(item, "IconName").toString(),
-                 installed ? StatusItemImages::themeIconName(false) : QString());
-        const QColor grey = StatusItemImages::symbolicGrey();
+                 installed ? TrayIconImages::themeIconName(false) : QString());
+        const QColor grey = TrayIconImages::symbolicGrey();
         QVERIFY(isSymbol(iconPixmap(item), QStringLiteral("keyboard"), grey));
         QCOMPARE(toolTipTitle(item), QStringLiteral("Tidymote"));
         // swaybar draws it, and it shows on the bar's black.
@@ -353,7 +353,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(toolTipTitle(item), QStringLiteral("Locked. Use the card on screen to unlock."),
                                   WaylandInput::deadline);
         QCOMPARE(itemProperty(item, "IconName").toString(),
-                 installed ? StatusItemImages::themeIconName(true) : QString());
+                 installed ? TrayIconImages::themeIconName(true) : QString());
         QVERIFY(isSymbol(iconPixmap(item), QStringLiteral("lock.fill"), grey));
         QCOMPARE(call(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
                       QStringLiteral("Activate"), {0, 0})
@@ -488,7 +488,7 @@ private slots:
         // It shows the lock that runs.
         QTRY_COMPARE_WITH_TIMEOUT(toolTipTitle(item), QStringLiteral("Locked. Use the card on screen to unlock."),
                                   WaylandInput::deadline);
-        QVERIFY(isSymbol(iconPixmap(item), QStringLiteral("lock.fill"), StatusItemImages::symbolicGrey()));
+        QVERIFY(isSymbol(iconPixmap(item), QStringLiteral("lock.fill"), TrayIconImages::symbolicGrey()));
         QVERIFY(labels(menu(item)).contains(QStringLiteral("Quit Tidymote")));
     }
 };

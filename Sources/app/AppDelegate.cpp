@@ -9,7 +9,7 @@
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
 #include "ShortcutMenu.h"
-#include "StatusItemImages.h"
+#include "TrayIconImages.h"
 #include "StatusNotifierHost.h"
 #include "Symbols.h"
 #include "TrustCheck.h"
@@ -174,15 +174,10 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
 
 AppDelegate::~AppDelegate() {
     // The tray icon is a child; let it go before the controllers its menu would reach.
-    delete statusItem_;
+    delete trayIcon_;
 }
 
-void AppDelegate::applicationWillFinishLaunching() {
-    // URL commands need nothing installed: handleURL is reachable from the first moment,
-    // and main hands it the URLs of the command line right after this.
-}
-
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::launch() {
     // The main menu's shortcuts belong to the windows that have them: the settings and
     // welcome controllers install them when they build their windows.
 
@@ -216,14 +211,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         trayWait_->onRegistered = [this] {
             trayWait_->deleteLater();
             trayWait_ = nullptr;
-            makeStatusItem();
+            makeTrayIcon();
         };
     } else {
-        makeStatusItem();
+        makeTrayIcon();
     }
     updates_->start();
 
-    const bool welcomeShown = AppSettings::defaults().boolean(AppSettings::Key::welcomeShown);
+    const bool welcomeShown = AppSettings::store().boolean(AppSettings::Key::welcomeShown);
     const bool trusted = services_.isTrusted();
     // Restored by the session manager (-session, which Qt takes out of the arguments), the
     // app comes back as it was left, not with a lock.
@@ -231,7 +226,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                         || (qGuiApp && qGuiApp->isSessionRestored());
     switch (launchAction(welcomeShown, trusted, launchedByURL_, noLock)) {
     case LaunchAction::showWelcome:
-        AppSettings::defaults().setBool(AppSettings::Key::welcomeShown, true);
+        AppSettings::store().setBool(AppSettings::Key::welcomeShown, true);
         showWelcome();
         break;
     case LaunchAction::nothing:
@@ -242,15 +237,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 }
 
-bool AppDelegate::applicationShouldHandleReopen() {
+void AppDelegate::reopen() {
     if (services_.isTrusted())
         lock().lock(AppSettings::openMode());
     else
         showWelcome();
-    return false;
 }
 
-void AppDelegate::applicationWillTerminate() {
+void AppDelegate::finishLock() {
     if (lock_)
         lock_->finish("unlocked");
 }
@@ -406,14 +400,14 @@ void AppDelegate::showSettings(std::optional<SettingsTab> tab) {
 }
 
 void AppDelegate::updateIcon() {
-    if (statusItem_ == nullptr)
+    if (trayIcon_ == nullptr)
         return;
     const bool locked = lock().isLocked();
-    statusItem_->setIcon(statusImages_->icon(locked));
-    statusItem_->setToolTip(locked ? tr("Locked. Use the card on screen to unlock.") : appName);
+    trayIcon_->setIcon(trayImages_->icon(locked));
+    trayIcon_->setToolTip(locked ? tr("Locked. Use the card on screen to unlock.") : appName);
 }
 
-void AppDelegate::statusClicked() {
+void AppDelegate::trayIconClicked() {
     if (lock().isLocked()) {
         lock().finish("unlocked");
         return;
@@ -428,34 +422,34 @@ void AppDelegate::statusClicked() {
     }
 }
 
-void AppDelegate::makeStatusItem() {
-    statusItem_ = new QSystemTrayIcon(this);
+void AppDelegate::makeTrayIcon() {
+    trayIcon_ = new QSystemTrayIcon(this);
     // Qt has just asked the same question to choose the tray.
     const bool statusNotifier = StatusNotifierHost::isRegistered();
     Log::debug([statusNotifier] {
         return std::string("tray icon for ") + (statusNotifier ? "a StatusNotifier host" : "an XEmbed tray");
     });
-    statusImages_ = new StatusItemImages(*statusItem_, statusNotifier);
-    statusImages_->onColorChange = [this] { updateIcon(); };
-    connect(statusItem_, &QSystemTrayIcon::activated, this,
+    trayImages_ = new TrayIconImages(*trayIcon_, statusNotifier);
+    trayImages_->onColorChange = [this] { updateIcon(); };
+    connect(trayIcon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 // Left and right clicks alike; a double click has already sent its first
                 // click as a Trigger.
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-                    statusClicked();
+                    trayIconClicked();
             });
     // A StatusNotifier host draws the menu itself, from a copy it reads over D-Bus: hand it
     // the status menu, refilled whenever the host is about to show it and whenever a lock
     // starts or ends. An XEmbed tray gets none: Qt would pop it up on a right click, next
-    // to the one statusClicked opens.
+    // to the one trayIconClicked opens.
     if (statusNotifier) {
         exportedMenu_ = std::make_unique<QMenu>();
         connect(exportedMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshExportedMenu);
         fillStatusMenu(*exportedMenu_);
-        statusItem_->setContextMenu(exportedMenu_.get());
+        trayIcon_->setContextMenu(exportedMenu_.get());
     }
     updateIcon();
-    statusItem_->show();
+    trayIcon_->show();
 }
 
 void AppDelegate::refreshExportedMenu() {

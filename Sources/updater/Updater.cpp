@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds longestWait{60 * 60 * 1000};
 
 } // namespace
 
-Updater::Updater(UserDefaults& store, UpdaterConfiguration configuration,
+Updater::Updater(SettingsStore& store, UpdaterConfiguration configuration,
                  std::unique_ptr<UpdaterDialogs> dialogs, UpdaterDelegate* delegate,
                  UpdaterInterfaceDelegate* interfaceDelegate, QObject* parent)
     : QObject(parent), store_(store), configuration_(std::move(configuration)),
@@ -38,7 +38,7 @@ Updater::Updater(UserDefaults& store, UpdaterConfiguration configuration,
     // The automatic-check setting or the last check's date may be changed in the file
     // while the app runs.
     store_.watch();
-    connect(&store_, &UserDefaults::changedOnDisk, this, [this] {
+    connect(&store_, &SettingsStore::changedOnDisk, this, [this] {
         if (!sessionInProgress())
             scheduleNextCheck();
     });
@@ -76,7 +76,7 @@ bool Updater::start(QString* error) {
 
 bool Updater::automaticallyChecksForUpdates() const {
     // On unless the user turned it off.
-    if (!store_.object(automaticChecksKey).isValid())
+    if (!store_.value(automaticChecksKey).isValid())
         return true;
     return store_.boolean(automaticChecksKey);
 }
@@ -272,7 +272,7 @@ bool Updater::isSkipped(const UpdateItem& item) const {
 
 StandardUpdaterController::StandardUpdaterController(bool startUpdater, UpdaterDelegate* delegate,
                                                      UpdaterInterfaceDelegate* interfaceDelegate,
-                                                     UserDefaults& store,
+                                                     SettingsStore& store,
                                                      UpdaterConfiguration configuration,
                                                      std::unique_ptr<UpdaterDialogs> dialogs)
     : updater_(store, std::move(configuration), std::move(dialogs), delegate, interfaceDelegate) {

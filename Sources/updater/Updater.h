@@ -2,7 +2,7 @@
 
 #include "FeedFetcher.h"
 #include "UpdateFeed.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -85,7 +85,7 @@ struct UpdaterConfiguration {
 class Updater : public QObject {
     Q_OBJECT
 public:
-    Updater(UserDefaults& store, UpdaterConfiguration configuration,
+    Updater(SettingsStore& store, UpdaterConfiguration configuration,
             std::unique_ptr<UpdaterDialogs> dialogs, UpdaterDelegate* delegate,
             UpdaterInterfaceDelegate* interfaceDelegate, QObject* parent = nullptr);
     ~Updater() override;
@@ -130,7 +130,7 @@ private:
     void scheduleNextCheck();
     bool isSkipped(const UpdateItem& item) const;
 
-    UserDefaults& store_;
+    SettingsStore& store_;
     UpdaterConfiguration configuration_;
     std::unique_ptr<UpdaterDialogs> dialogs_;
     UpdaterDelegate* delegate_;
@@ -148,7 +148,7 @@ class StandardUpdaterController {
 public:
     StandardUpdaterController(bool startUpdater, UpdaterDelegate* delegate,
                               UpdaterInterfaceDelegate* interfaceDelegate,
-                              UserDefaults& store, UpdaterConfiguration configuration,
+                              SettingsStore& store, UpdaterConfiguration configuration,
                               std::unique_ptr<UpdaterDialogs> dialogs);
 
     Updater& updater() { return updater_; }

@@ -1,7 +1,6 @@
 #include "InputBlocker.h"
 
 #include "Log.h"
-#include "ScreenCoordinates.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -138,8 +137,4 @@ EventTap::Verdict InputBlocker::passThrough(QPointF location) const {
             return EventTap::Verdict::pass;
     }
     return EventTap::Verdict::swallow;
-}
-
-QRectF InputBlocker::cgRect(const QRectF& fromScreen) {
-    return ScreenCoordinates::toGlobal(fromScreen);
 }

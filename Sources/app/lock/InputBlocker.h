@@ -55,10 +55,6 @@ public:
     // The event types tapped for `mode`, as a mask of bits (1 << type).
     static std::uint64_t eventMask(LockMode mode);
 
-    // Converts a rectangle in screen coordinates (origin at the bottom-left of the primary
-    // screen, y up) to global coordinates (origin at its top-left, y down).
-    static QRectF cgRect(const QRectF& fromScreen);
-
     // Where a left press starts a hold (the Unlock button), in global coordinates. Empty is
     // the null rectangle, which contains nothing.
     std::optional<QRectF> holdRect;

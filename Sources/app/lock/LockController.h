@@ -48,7 +48,9 @@ class QVariantAnimation;
 // One per process, on the main thread. It owns the blocker, the card, the surface that
 // holds the input and shows the covers (on whatever window system), the timers, the
 // guardian that frees the user if this process ever hangs, and what keeps the session
-// from suspending or going idle meanwhile. It knows nothing of the window system itself.
+// from suspending or going idle meanwhile. It speaks to no window system itself: the surface
+// does, and the guardian asks the X server (ServerProbe), where there is one, before it
+// takes the app's silence for a hang.
 class LockController : public QObject {
     Q_OBJECT
 

@@ -21,15 +21,15 @@
 #include <algorithm>
 
 GeneralSettingsModel::GeneralSettingsModel(QObject* parent) : QObject(parent) {
-    UserDefaults& store = AppSettings::defaults();
+    SettingsStore& store = AppSettings::store();
     store.watch();
-    connect(&store, &UserDefaults::changedOnDisk, this, &GeneralSettingsModel::changed);
+    connect(&store, &SettingsStore::changedOnDisk, this, &GeneralSettingsModel::changed);
 }
 
 LockMode GeneralSettingsModel::openMode() const { return AppSettings::openMode(); }
 
 void GeneralSettingsModel::setOpenMode(LockMode mode) {
-    AppSettings::defaults().setString(AppSettings::Key::openMode,
+    AppSettings::store().setString(AppSettings::Key::openMode,
                                       QString::fromUtf8(mode.rawValue().data(),
                                                         qsizetype(mode.rawValue().size())));
     emit changed();
@@ -38,7 +38,7 @@ void GeneralSettingsModel::setOpenMode(LockMode mode) {
 int GeneralSettingsModel::lockLength() const { return AppSettings::lockLength(); }
 
 void GeneralSettingsModel::setLockLength(int seconds) {
-    AppSettings::defaults().setInteger(AppSettings::Key::lockLength, seconds);
+    AppSettings::store().setInteger(AppSettings::Key::lockLength, seconds);
     emit changed();
 }
 
@@ -278,7 +278,7 @@ void GeneralSettingsView::showEvent(QShowEvent* event) {
 void GeneralSettingsView::store(const std::function<void()>& write) {
     QString failure;
     const QMetaObject::Connection watch = connect(
-        &AppSettings::defaults(), &UserDefaults::writeFailed, this,
+        &AppSettings::store(), &SettingsStore::writeFailed, this,
         [&failure](const QString&, const QString& reason) { failure = reason; });
     write();
     disconnect(watch);

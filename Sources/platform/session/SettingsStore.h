@@ -31,20 +31,21 @@ class QFileSystemWatcher;
 // never rewritten: it goes aside, whole, to the same name with ".unreadable" added, and
 // the write starts a fresh file. A write that cannot be done leaves the file as it was,
 // answers false and announces `writeFailed`.
-class UserDefaults : public QObject {
+class SettingsStore : public QObject {
     Q_OBJECT
 public:
-    UserDefaults();                              // the user's own file
-    explicit UserDefaults(const QString& path);  // a file of the caller's choosing
-    ~UserDefaults() override;
+    SettingsStore();                              // the user's own file
+    explicit SettingsStore(const QString& path);  // a file of the caller's choosing
+    ~SettingsStore() override;
 
-    void registerDefaults(const QVariantMap& fallbacks);
+    // Values that reads answer for keys with nothing stored; never written.
+    void setFallbacks(const QVariantMap& fallbacks);
 
     std::optional<QString> string(const QString& key) const;
     long long integer(const QString& key) const;
     bool boolean(const QString& key) const;
     // The stored value, or the registered fallback, or an invalid QVariant.
-    QVariant object(const QString& key) const;
+    QVariant value(const QString& key) const;
 
     // Whether the value is stored now.
     bool setString(const QString& key, const QString& value);

@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 
 #include "IniDocument.h"
 
@@ -198,18 +198,18 @@ bool replaceFile(const QString& target, const QByteArray& bytes, QString* reason
 
 } // namespace
 
-UserDefaults::UserDefaults() : UserDefaults(userFile()) {}
+SettingsStore::SettingsStore() : SettingsStore(userFile()) {}
 
-UserDefaults::UserDefaults(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
+SettingsStore::SettingsStore(const QString& path) : path_(QFileInfo(path).absoluteFilePath()) {}
 
-UserDefaults::~UserDefaults() { delete watcher_; }
+SettingsStore::~SettingsStore() { delete watcher_; }
 
-void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
+void SettingsStore::setFallbacks(const QVariantMap& fallbacks) {
     for (auto it = fallbacks.begin(); it != fallbacks.end(); ++it)
         fallbacks_.insert(it.key(), it.value());
 }
 
-QVariant UserDefaults::object(const QString& key) const {
+QVariant SettingsStore::value(const QString& key) const {
     // Read afresh each time, so that nothing read here is older than the file. A file
     // that cannot be read holds nothing.
     const QVariant stored = IniDocument(contentsOf(path_).value_or(QByteArray())).value(key);
@@ -218,42 +218,42 @@ QVariant UserDefaults::object(const QString& key) const {
     return fallbacks_.value(key);
 }
 
-std::optional<QString> UserDefaults::string(const QString& key) const {
-    const QVariant value = object(key);
-    if (!value.isValid() || !value.canConvert<QString>())
+std::optional<QString> SettingsStore::string(const QString& key) const {
+    const QVariant stored = value(key);
+    if (!stored.isValid() || !stored.canConvert<QString>())
         return std::nullopt;
-    if (value.typeId() == QMetaType::QStringList || value.typeId() == QMetaType::QVariantList)
+    if (stored.typeId() == QMetaType::QStringList || stored.typeId() == QMetaType::QVariantList)
         return std::nullopt;
-    return value.toString();
+    return stored.toString();
 }
 
-long long UserDefaults::integer(const QString& key) const {
-    return wholeNumber(object(key)).value_or(0);
+long long SettingsStore::integer(const QString& key) const {
+    return wholeNumber(value(key)).value_or(0);
 }
 
-bool UserDefaults::boolean(const QString& key) const {
-    const QVariant value = object(key);
-    if (!value.isValid())
+bool SettingsStore::boolean(const QString& key) const {
+    const QVariant stored = value(key);
+    if (!stored.isValid())
         return false;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed().toLower();
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString().trimmed().toLower();
         if (text == QLatin1String("true") || text == QLatin1String("yes"))
             return true;
     }
-    return wholeNumber(value).value_or(0) != 0;
+    return wholeNumber(stored).value_or(0) != 0;
 }
 
-bool UserDefaults::setString(const QString& key, const QString& value) { return write(key, QVariant(value)); }
+bool SettingsStore::setString(const QString& key, const QString& value) { return write(key, QVariant(value)); }
 
-bool UserDefaults::setInteger(const QString& key, long long value) { return write(key, QVariant(value)); }
+bool SettingsStore::setInteger(const QString& key, long long value) { return write(key, QVariant(value)); }
 
-bool UserDefaults::setBool(const QString& key, bool value) { return write(key, QVariant(value)); }
+bool SettingsStore::setBool(const QString& key, bool value) { return write(key, QVariant(value)); }
 
-bool UserDefaults::remove(const QString& key) { return write(key, std::nullopt); }
+bool SettingsStore::remove(const QString& key) { return write(key, std::nullopt); }
 
-QString UserDefaults::fileName() const { return path_; }
+QString SettingsStore::fileName() const { return path_; }
 
-bool UserDefaults::write(const QString& key, const std::optional<QVariant>& value) {
+bool SettingsStore::write(const QString& key, const std::optional<QVariant>& value) {
     const auto failed = [this, &key](const QString& reason) {
         emit writeFailed(key, reason);
         return false;
@@ -292,19 +292,19 @@ bool UserDefaults::write(const QString& key, const std::optional<QVariant>& valu
     return true;
 }
 
-void UserDefaults::watch() {
+void SettingsStore::watch() {
     if (watcher_ || QCoreApplication::instance() == nullptr)
         return;
     // Owned by the application object: a store kept in a static outlives it, and the
     // watcher must not.
     watcher_ = new QFileSystemWatcher(QCoreApplication::instance());
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &UserDefaults::noticeChange);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &UserDefaults::noticeChange);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &SettingsStore::noticeChange);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &SettingsStore::noticeChange);
     known_ = contentsOf(path_);
     watchPaths();
 }
 
-void UserDefaults::noticeChange() {
+void SettingsStore::noticeChange() {
     if (checkPending_)
         return;
     checkPending_ = true;
@@ -323,7 +323,7 @@ void UserDefaults::noticeChange() {
     });
 }
 
-void UserDefaults::watchPaths() {
+void SettingsStore::watchPaths() {
     // The folders see the file replaced by a rename or made anew; the file itself sees it
     // changed in place. A link's folder and its target's both count.
     const QString target = linkTarget(path_);

@@ -1,4 +1,4 @@
-#include "StatusItemImages.h"
+#include "TrayIconImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 
 // The tray icon's images: which colour the symbol takes from what the session says about
 // the panel, and the name a StatusNotifier host gets next to the drawn image.
-class TestStatusItemImages : public QObject {
+class TestTrayIconImages : public QObject {
     Q_OBJECT
 
     // An icon theme holding the app's installed symbolic icons, as `make install` lays
@@ -24,7 +24,7 @@ class TestStatusItemImages : public QObject {
                     "[symbolic/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
         index.close();
         for (bool locked : {false, true}) {
-            const QString file = StatusItemImages::themeIconName(locked) + ".svg";
+            const QString file = TrayIconImages::themeIconName(locked) + ".svg";
             if (!QFile::copy(QStringLiteral(TIDYMOTE_ICONS_DIR "/") + file, apps + "/" + file))
                 return false;
         }
@@ -84,31 +84,31 @@ private slots:
         QFETCH(QByteArray, themeName);
         QFETCH(QColor, paletteText);
         QFETCH(QColor, expected);
-        StatusItemImages::Panel panel;
+        TrayIconImages::Panel panel;
         if (trayColor.isValid())
             panel.trayColor = trayColor;
         if (background.isValid())
             panel.background = background;
         panel.themeName = themeName;
         panel.paletteText = paletteText;
-        QCOMPARE(StatusItemImages::symbolColor(panel), expected);
+        QCOMPARE(TrayIconImages::symbolColor(panel), expected);
     }
 
     // A StatusNotifier host's panel is out of sight: the grey the installed symbolic files
     // use, whatever else the session says.
     void symbolColor_forAStatusNotifierHost_isTheSymbolicFilesGrey() {
-        StatusItemImages::Panel panel;
+        TrayIconImages::Panel panel;
         panel.statusNotifier = true;
         panel.trayColor = QColor(255, 128, 0);
         panel.background = QColor(Qt::white);
         panel.themeName = "Adwaita-dark";
         panel.paletteText = QColor(Qt::black);
-        QCOMPARE(StatusItemImages::symbolColor(panel), StatusItemImages::symbolicGrey());
+        QCOMPARE(TrayIconImages::symbolColor(panel), TrayIconImages::symbolicGrey());
         for (bool locked : {false, true}) {
-            QFile file(QStringLiteral(TIDYMOTE_ICONS_DIR "/") + StatusItemImages::themeIconName(locked) + ".svg");
+            QFile file(QStringLiteral(TIDYMOTE_ICONS_DIR "/") + TrayIconImages::themeIconName(locked) + ".svg");
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray svg = file.readAll();
-            const QByteArray fill = "fill=\"" + StatusItemImages::symbolicGrey().name().toLatin1() + '"';
+            const QByteArray fill = "fill=\"" + TrayIconImages::symbolicGrey().name().toLatin1() + '"';
             QCOMPARE(svg.count("fill=\""), svg.count(fill));
             QVERIFY(svg.contains(fill));
         }
@@ -127,17 +127,17 @@ private slots:
         QFETCH(QColor, a);
         QFETCH(QColor, b);
         QFETCH(double, ratio);
-        QVERIFY(qAbs(StatusItemImages::contrast(a, b) - ratio) < 0.01);
+        QVERIFY(qAbs(TrayIconImages::contrast(a, b) - ratio) < 0.01);
     }
 
     void images_carryTheInstalledSymbolicName_andPaintTheDrawnSymbol() {
         QTemporaryDir theme;
         QVERIFY(installSymbolicIcons(theme));
         QSystemTrayIcon tray;
-        StatusItemImages images(tray);
+        TrayIconImages images(tray);
         for (bool locked : {false, true}) {
             const QIcon icon = images.icon(locked);
-            QCOMPARE(icon.name(), StatusItemImages::themeIconName(locked));
+            QCOMPARE(icon.name(), TrayIconImages::themeIconName(locked));
             // What a tray that paints the icon gets: the symbol in the chosen colour, not
             // the grey of the symbolic file.
             bool allInColor = false;
@@ -151,7 +151,7 @@ private slots:
         QTemporaryDir emptyTheme;
         QIcon::setThemeSearchPaths({emptyTheme.path()});
         QSystemTrayIcon tray;
-        StatusItemImages images(tray);
+        TrayIconImages images(tray);
         const QIcon icon = images.icon(false);
         QVERIFY(icon.name().isEmpty());
         bool allInColor = false;
@@ -160,5 +160,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStatusItemImages)
-#include "tst_statusitemimages.moc"
+QTEST_MAIN(TestTrayIconImages)
+#include "tst_trayiconimages.moc"

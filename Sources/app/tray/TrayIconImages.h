@@ -19,7 +19,7 @@ class QSystemTrayIcon;
 // only swaps images. Each image also answers to the name of the installed symbolic icon,
 // where the icon theme has it: a StatusNotifier host draws that name in its own colours,
 // while an XEmbed tray paints the drawn image.
-class StatusItemImages : public QObject {
+class TrayIconImages : public QObject {
     Q_OBJECT
 
 public:
@@ -56,7 +56,7 @@ public:
     // Watches `tray` dock after it is shown, and reports through onColorChange when the
     // panel found there wants another symbol colour. Parented to `tray`. `statusNotifier`:
     // the tray icon goes to a StatusNotifier host.
-    explicit StatusItemImages(QSystemTrayIcon& tray, bool statusNotifier = false);
+    explicit TrayIconImages(QSystemTrayIcon& tray, bool statusNotifier = false);
 
     // The image for the lock state in the colour for the panel as the session describes
     // it now.

@@ -1,4 +1,4 @@
-#include "StatusItemImages.h"
+#include "TrayIconImages.h"
 
 #include "Log.h"
 #include "Symbols.h"
@@ -67,7 +67,7 @@ double luminance(const QColor& color) {
 
 } // namespace
 
-QColor StatusItemImages::symbolColor(const Panel& panel) {
+QColor TrayIconImages::symbolColor(const Panel& panel) {
     if (panel.statusNotifier)
         return symbolicGrey();
     if (panel.trayColor)
@@ -82,12 +82,12 @@ QColor StatusItemImages::symbolColor(const Panel& panel) {
     return panel.paletteText;
 }
 
-double StatusItemImages::contrast(const QColor& a, const QColor& b) {
+double TrayIconImages::contrast(const QColor& a, const QColor& b) {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-std::optional<QColor> StatusItemImages::panelBehind(const QImage& iconArea) {
+std::optional<QColor> TrayIconImages::panelBehind(const QImage& iconArea) {
     const int w = iconArea.width(), h = iconArea.height();
     if (w < 2 || h < 2)
         return std::nullopt;
@@ -106,18 +106,18 @@ std::optional<QColor> StatusItemImages::panelBehind(const QImage& iconArea) {
     return *middle;
 }
 
-QString StatusItemImages::themeIconName(bool locked) {
+QString TrayIconImages::themeIconName(bool locked) {
     return locked ? QStringLiteral("tidymote-locked-symbolic")
                   : QStringLiteral("tidymote-symbolic");
 }
 
-StatusItemImages::StatusItemImages(QSystemTrayIcon& tray, bool statusNotifier)
+TrayIconImages::TrayIconImages(QSystemTrayIcon& tray, bool statusNotifier)
     : QObject(&tray), tray_(tray), statusNotifier_(statusNotifier) {
     color_ = currentColor();
     watchDocking();
 }
 
-void StatusItemImages::watchDocking() {
+void TrayIconImages::watchDocking() {
     // Qt says nothing when the tray takes the icon in, and before that the icon's window
     // sits undocked in a corner of the screen: look at the panel wherever the icon has
     // come to rest, each time it comes to rest somewhere new. A lock's blackout may cover
@@ -150,7 +150,7 @@ void StatusItemImages::watchDocking() {
     dockWatch_.start();
 }
 
-void StatusItemImages::measure(const QRect& area) {
+void TrayIconImages::measure(const QRect& area) {
     QScreen* screen = QGuiApplication::screenAt(area.center());
     if (screen == nullptr)
         return;
@@ -167,7 +167,7 @@ void StatusItemImages::measure(const QRect& area) {
     });
 }
 
-QColor StatusItemImages::currentColor() const {
+QColor TrayIconImages::currentColor() const {
     Panel panel;
     panel.statusNotifier = statusNotifier_;
     panel.trayColor = WindowSystem::trayIconColor();
@@ -178,7 +178,7 @@ QColor StatusItemImages::currentColor() const {
     return symbolColor(panel);
 }
 
-QIcon StatusItemImages::icon(bool locked) {
+QIcon TrayIconImages::icon(bool locked) {
     // A lock's windows may cover the panel: measure only between locks, and only where
     // the icon has not been measured yet.
     locked_ = locked;
