@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QtTest>
 
-// The witness client (Tests/witness) run from a test: a focused window elsewhere on the
+// The witness client (Tests/helpers/witness.cpp) run from a test: a focused window elsewhere on the
 // screen that counts every key and button event reaching it. Events that reach it have
 // leaked past a lock.
 //

@@ -11,7 +11,7 @@
 
 #include <csignal>
 
-// The lock host (Tests/lockhost.cpp) run from a test: a real lock in a process of its
+// The lock host (Tests/helpers/lockhost.cpp) run from a test: a real lock in a process of its
 // own, driven line by line.
 //
 //     LockHost host;

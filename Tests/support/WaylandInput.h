@@ -1,7 +1,7 @@
 #pragma once
 
 // Real input for Wayland tests run in scripts/wayland-session, through the test injector
-// (Tests/wlinject), which speaks whatever the running compositor takes: the same calls
+// (Tests/helpers/wlinject), which speaks whatever the running compositor takes: the same calls
 // work on sway, KWin and mutter. Positions are output-layout coordinates: the left output
 // spans 0,0 to 1279,799, the right one 1280,0 to 2559,799.
 
@@ -45,7 +45,7 @@ inline bool shellLocksKeyboard() {
 // compositor, whose lock covers take the pointer too, but by its shell with the extension.
 inline bool locksKeyboardAlone() { return !isGnome() || shellLocksKeyboard(); }
 
-// Runs the injector with `arguments` (see the head of Tests/wlinject/wlinject.cpp), for at
+// Runs the injector with `arguments` (see the head of Tests/helpers/wlinject/wlinject.cpp), for at
 // most `timeoutMs`.
 inline bool inject(const QStringList& arguments, int timeoutMs = deadline) {
     QProcess process;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int patience = 30'000; // milliseconds, for a loaded machine
 
-// The input test host (Tests/inputhost), driven over its standard input.
+// The input test host (Tests/helpers/input-test-host.cpp), driven over its standard input.
 class Host {
 public:
     Host() {

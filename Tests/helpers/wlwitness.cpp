@@ -28,7 +28,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include "WlrLayerShell.h"
-#include "wlcommon/OutputLayout.h"
+#include "OutputLayout.h"
 #include "xdg-shell-client-protocol.h"
 
 #include <linux/input-event-codes.h>

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <optional>
 
-// The Wayland witness client (Tests/wlwitness) run from a test in scripts/wayland-session:
-// a white window filling one output that counts every key, button, wheel and touch event
-// reaching it. Events that reach it have leaked past a lock.
+// The Wayland witness client (Tests/helpers/wlwitness.cpp) run from a test in
+// scripts/wayland-session: a white window filling one output that counts every key, button,
+// wheel and touch event reaching it. Events that reach it have leaked past a lock.
 //
 //     WaylandWitness witness;
 //     QVERIFY(witness.start());          // on the left output, holding the keyboard
