@@ -9,9 +9,8 @@
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
 #include "ShortcutMenu.h"
-#include "TrayIconImages.h"
-#include "StatusNotifierHost.h"
 #include "Symbols.h"
+#include "TrayIcon.h"
 #include "TrustCheck.h"
 #include "UpdateController.h"
 #include "UrlCommand.h"
@@ -24,7 +23,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -162,19 +160,22 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       updates_(services_.makeUpdateController()),
-      permission_(std::make_unique<PermissionModel>(services_.isTrusted)) {
+      permission_(std::make_unique<PermissionModel>(services_.isTrusted)), tray_(new TrayIcon(this)) {
+    tray_->onClicked = [this] { trayIconClicked(); };
+    tray_->fillMenu = [this](QMenu& menu) { fillStatusMenu(menu); };
+    tray_->wantsState = [this] { updateIcon(); };
     // Everything that shows whether a lock can start follows the session as it changes.
     if (services_.onTrustChange) {
         services_.onTrustChange(this, [this] {
             permission_->refresh();
-            refreshExportedMenu();
+            tray_->refreshMenu();
         });
     }
 }
 
 AppDelegate::~AppDelegate() {
     // The tray icon is a child; let it go before the controllers its menu would reach.
-    delete trayIcon_;
+    delete tray_;
 }
 
 void AppDelegate::launch() {
@@ -187,7 +188,7 @@ void AppDelegate::launch() {
     controller.onChange = [self] {
         if (self) {
             self->updateIcon();
-            self->refreshExportedMenu();
+            self->tray_->refreshMenu();
         }
     };
     // The desktop's own question about the permission got a no, or no answer in time:
@@ -202,20 +203,7 @@ void AppDelegate::launch() {
             self->askForPermission(mode);
     };
 
-    // On Wayland the only tray is a StatusNotifier host, and Qt looks for one just once:
-    // without one yet, make the icon when a panel registers.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-        && !StatusNotifierHost::isRegistered()) {
-        Log::debug([] { return "no StatusNotifier host: the tray icon waits for a panel with a tray"; });
-        trayWait_ = new StatusNotifierHost(this);
-        trayWait_->onRegistered = [this] {
-            trayWait_->deleteLater();
-            trayWait_ = nullptr;
-            makeTrayIcon();
-        };
-    } else {
-        makeTrayIcon();
-    }
+    tray_->show();
     updates_->start();
 
     const bool welcomeShown = AppSettings::store().boolean(AppSettings::Key::welcomeShown);
@@ -400,11 +388,10 @@ void AppDelegate::showSettings(std::optional<SettingsTab> tab) {
 }
 
 void AppDelegate::updateIcon() {
-    if (trayIcon_ == nullptr)
+    if (tray_->icon() == nullptr)
         return;
     const bool locked = lock().isLocked();
-    trayIcon_->setIcon(trayImages_->icon(locked));
-    trayIcon_->setToolTip(locked ? tr("Locked. Use the card on screen to unlock.") : appName);
+    tray_->showState(locked, locked ? tr("Locked. Use the card on screen to unlock.") : appName);
 }
 
 void AppDelegate::trayIconClicked() {
@@ -422,42 +409,7 @@ void AppDelegate::trayIconClicked() {
     }
 }
 
-void AppDelegate::makeTrayIcon() {
-    trayIcon_ = new QSystemTrayIcon(this);
-    // Qt has just asked the same question to choose the tray.
-    const bool statusNotifier = StatusNotifierHost::isRegistered();
-    Log::debug([statusNotifier] {
-        return std::string("tray icon for ") + (statusNotifier ? "a StatusNotifier host" : "an XEmbed tray");
-    });
-    trayImages_ = new TrayIconImages(*trayIcon_, statusNotifier);
-    trayImages_->onColorChange = [this] { updateIcon(); };
-    connect(trayIcon_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                // Left and right clicks alike; a double click has already sent its first
-                // click as a Trigger.
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-                    trayIconClicked();
-            });
-    // A StatusNotifier host draws the menu itself, from a copy it reads over D-Bus: hand it
-    // the status menu, refilled whenever the host is about to show it and whenever a lock
-    // starts or ends. An XEmbed tray gets none: Qt would pop it up on a right click, next
-    // to the one trayIconClicked opens.
-    if (statusNotifier) {
-        exportedMenu_ = std::make_unique<QMenu>();
-        connect(exportedMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshExportedMenu);
-        fillStatusMenu(*exportedMenu_);
-        trayIcon_->setContextMenu(exportedMenu_.get());
-    }
-    updateIcon();
-    trayIcon_->show();
-}
-
-void AppDelegate::refreshExportedMenu() {
-    if (!exportedMenu_)
-        return;
-    exportedMenu_->clear();
-    fillStatusMenu(*exportedMenu_);
-}
+QSystemTrayIcon* AppDelegate::trayIcon() const { return tray_->icon(); }
 
 QMenu* AppDelegate::makeStatusMenu() {
     auto* menu = new ShortcutMenu;

@@ -20,8 +20,7 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QTimer;
 class SettingsWindowController;
-class TrayIconImages;
-class StatusNotifierHost;
+class TrayIcon;
 class UpdateController;
 class WelcomeWindowController;
 enum class SettingsTab;
@@ -130,7 +129,8 @@ public:
     LockController& lock();
     PermissionModel& permission() { return *permission_; }
     UpdateController& updates() { return *updates_; }
-    QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    // Null until the tray icon is made.
+    QSystemTrayIcon* trayIcon() const;
     WelcomeWindowController* welcome() const { return welcome_.get(); }
     bool launchedByURL() const { return launchedByURL_; }
 
@@ -139,9 +139,7 @@ public:
     bool isWaitingForPermission() const;
 
 private:
-    void makeTrayIcon();
     void fillStatusMenu(QMenu& menu);
-    void refreshExportedMenu();
     void lockFromMenu(const QString& rawValue);
     void checkForUpdates();
     void quit();
@@ -150,12 +148,7 @@ private:
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<PermissionModel> permission_;
     std::unique_ptr<LockController> lock_;
-    QSystemTrayIcon* trayIcon_ = nullptr;
-    TrayIconImages* trayImages_ = nullptr;
-    // The status menu a StatusNotifier host shows itself; null on other trays.
-    std::unique_ptr<QMenu> exportedMenu_;
-    // Waits for a panel with a tray where the icon has nowhere to go yet.
-    StatusNotifierHost* trayWait_ = nullptr;
+    TrayIcon* tray_;
     std::unique_ptr<SettingsWindowController> settings_;
     std::unique_ptr<WelcomeWindowController> welcome_;
     QTimer* permissionTimer_ = nullptr;
