@@ -48,9 +48,11 @@ public:
     }
 
     // Starts the app without a lock, its output into `output`, and waits until it owns its
-    // name and has settled.
-    bool start(Spawned& app, const std::string& output) const {
-        if (!app.start({launcher_, "--no-lock"}, environment(), output))
+    // name and has settled. `extra`: more "NAME=value" entries for the app alone.
+    bool start(Spawned& app, const std::string& output, const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> env = environment();
+        env.insert(env.end(), extra.begin(), extra.end());
+        if (!app.start({launcher_, "--no-lock"}, env, output))
             return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!onBus()) {
