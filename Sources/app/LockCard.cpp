@@ -74,9 +74,15 @@ QString LockCard::symbolName(LockMode mode) {
 }
 
 void LockCard::configure(LockMode mode) {
+    if (devicePixelRatioF() != symbolRatio_) {
+        symbols_ = {};
+        symbolRatio_ = devicePixelRatioF();
+    }
+    QPixmap& symbol = symbols_[static_cast<LockMode::Value>(mode)];
+    if (symbol.isNull())
+        symbol = Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(), symbolRatio_);
     // A missing symbol leaves an empty space of the same size, so nothing else moves.
-    icon_->setPixmap(Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(),
-                                     devicePixelRatioF()));
+    icon_->setPixmap(symbol);
     headline->setText(text(mode.headline()));
     noteTimer_->stop();
     hintText_ = text(mode.unlockHint());

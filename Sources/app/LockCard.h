@@ -3,6 +3,7 @@
 #include "DarkPanel.h"
 #include "LockSession.h"
 
+#include <QPixmap>
 #include <QRectF>
 
 #include <functional>
@@ -71,6 +72,10 @@ protected:
 
 private:
     QLabel* icon_;
+    // Each mode's symbol, drawn once at `symbolRatio_`: the card outlives many locks, and a
+    // symbol drawn anew for each would leave some of Qt's memory behind every time.
+    std::array<QPixmap, LockMode::allCases().size()> symbols_;
+    qreal symbolRatio_ = 0;
     QString hintText_;
     QTimer* noteTimer_;
 };
