@@ -31,6 +31,10 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     // new text only repaints the line, and the card is not laid out again each time.
     countdown->setFixedSize(width - 2 * countdownInset, countdown->sizeHint().height());
     caught = addLabel(11, QFont::Normal, tertiaryLabelColor());
+    // Its text changes many times a second while keys are caught: at a fixed size, as the
+    // countdown's, a new count only repaints the line.
+    caught->setText(QStringLiteral(" "));
+    caught->setFixedSize(width - 2 * countdownInset, caught->sizeHint().height());
     unlockButton = new HoldButton(QStringLiteral("Unlock"), this);
     addTimeButton = new HoldButton(QStringLiteral("Add a minute"), this);
     addTimeButton->setProminent(false);
