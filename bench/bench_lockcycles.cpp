@@ -14,10 +14,11 @@
 //       The real app, driven from outside in the session this runs in (X11, or Wayland
 //       through the tests' injector): N trackpad locks, then N screen locks (100 of each
 //       by default), each asked for as a user would (`tidymote tidymote://lock/MODE`) and
-//       ended by holding Unlock. The app's resident and private memory (smaps_rollup), its
-//       open descriptors and its mappings after lock 20 and after lock N of each mode give
-//       the growth per lock once the first locks have built what later ones reuse. Memory
-//       comes in pages: over 80 locks one page is 0.05 KiB a lock.
+//       ended by holding Unlock. The app's resident memory (smaps_rollup's Rss), its open
+//       descriptors and its mappings after lock 20 and after lock N of each mode give the
+//       growth per lock once the first locks have built what later ones reuse. Memory comes
+//       in pages: over 80 locks one page is 0.05 KiB a lock. Its private memory is shown
+//       too, but moves with what other processes happen to map of the same libraries.
 //
 //   bench_lockcycles --side-by-side FILE...
 //       The figures that --figures wrote, one column a session.
@@ -176,13 +177,13 @@ public:
             const double locks = locks_ - settled_;
             const auto perLock = [&](long long a, long long b) { return Samples::format("%+.2f KiB", double(b - a) / locks); };
             std::printf("%s, %s locks %d to %d: RSS %lld -> %lld KiB, private %lld -> %lld KiB, "
-                        "descriptors %lld -> %lld, mappings %lld -> %lld\n",
+                        "descriptors %lld -> %lld, mappings %lld -> %lld, threads %lld -> %lld\n",
                         session_.c_str(), name.c_str(), settled_, locks_, settled.rss, last.rss, settled.priv,
-                        last.priv, settled.fds, last.fds, settled.maps, last.maps);
+                        last.priv, settled.fds, last.fds, settled.maps, last.maps, settled.threads, last.threads);
             std::fflush(stdout);
             figures.push_back({name + " locks", std::to_string(locks_) + " (growth from lock " + std::to_string(settled_) + ")"});
             figures.push_back({name + ": RSS per lock", perLock(settled.rss, last.rss)});
-            figures.push_back({name + ": private per lock", perLock(settled.priv, last.priv)});
+            figures.push_back({name + ": private per lock", perLock(settled.priv, last.priv) + " (shared pages vary)"});
             figures.push_back({name + ": descriptors", std::to_string(settled.fds) + " -> " + std::to_string(last.fds)});
             figures.push_back({name + ": mappings", std::to_string(settled.maps) + " -> " + std::to_string(last.maps)});
         }
@@ -191,7 +192,7 @@ public:
 
 private:
     struct Checkpoint {
-        long long rss = 0, priv = 0, fds = 0, maps = 0;
+        long long rss = 0, priv = 0, fds = 0, maps = 0, threads = 0;
     };
 
     static long long entries(const std::string& path) {
@@ -210,14 +211,16 @@ private:
             ++n;
         return n;
     }
-    // Once the app has settled after the lock it ended, and its guardian has gone: while
-    // that child lives, the pages it shares with the app do not count as private.
+    // Once the app has settled after the lock it ended: its guardian gone (while that child
+    // lives, the pages it shares with the app are not private), and the threads of Qt's
+    // pool, which some lock's work started, expired (after 30 s idle), each taking its stack
+    // and its heap arena with it.
     static Checkpoint checkpoint(pid_t pid) {
         waitFor([&] { return ProcStats::childNamed(pid, "tidymote-guard") == 0; }, 10'000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::seconds(32));
         ProcStats::waitQuiet(pid, 500, 10'000);
         return {ProcStats::residentKiB(pid), ProcStats::privateKiB(pid), entries(ProcStats::dir(pid) + "/fd"),
-                lines(ProcStats::dir(pid) + "/maps")};
+                lines(ProcStats::dir(pid) + "/maps"), entries(ProcStats::dir(pid) + "/task")};
     }
 
     static std::string urlName(LockMode mode) { return mode == LockMode::screen ? "screen" : "trackpad"; }
