@@ -31,8 +31,7 @@
 #include "AppSettings.h"
 #include "Appearance.h"
 #include "BenchApp.h"
-#include "HoldButton.h"
-#include "LockCard.h"
+#include "LockSession.h"
 #include "ProcStats.h"
 #include "Spawned.h"
 #include "WaylandInput.h"
@@ -41,8 +40,6 @@
 #include <wayland-client.h>
 
 #include <QApplication>
-#include <QLayout>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -221,23 +218,10 @@ private:
         return ms;
     }
 
-    // Where the app's Unlock button is: a card laid out here as the app lays out its own,
-    // on the witness's output.
-    static QPoint unlockPoint(LockMode mode, QPoint on) {
-        LockCard card;
-        card.configure(mode);
-        card.layout()->activate();
-        QScreen* screen = QGuiApplication::screenAt(on);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        const QRect frame = card.placement(*screen, mode.blacksOutScreens());
-        return frame.topLeft() + card.unlockButton->mapTo(&card, card.unlockButton->rect().center());
-    }
-
     // Ends the app's lock through Unlock: a click, or a press held past the hold where the
     // pointer is locked too; true once the witness has the keyboard again.
     bool appUnlock(LockMode mode) {
-        const QPoint at = unlockPoint(mode, witness_.center());
+        const QPoint at = BenchApp::unlockPoint(mode, witness_.center());
         if (mode.blocksPointer())
             WaylandInput::pressFor(at, int(LockSession::holdToUnlock * 1000) + 500);
         else

@@ -28,8 +28,6 @@
 #include "Appearance.h"
 #include "BenchApp.h"
 #include "FakeEventTap.h"
-#include "HoldButton.h"
-#include "LockCard.h"
 #include "LockController.h"
 #include "ProcStats.h"
 #include "Samples.h"
@@ -40,7 +38,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLayout>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -162,7 +159,7 @@ public:
         std::vector<std::pair<std::string, std::string>> figures{{"session", session_}};
         for (LockMode mode : {LockMode(LockMode::keyboardAndTrackpad), LockMode(LockMode::screen)}) {
             const std::string name = urlName(mode);
-            const QPoint unlock = unlockPoint(mode, screen.center());
+            const QPoint unlock = BenchApp::unlockPoint(mode, screen.center());
             Checkpoint settled, last;
             for (int lock = 1; lock <= locks_; ++lock) {
                 if (!lockOnce(app, mode) || !unlockOnce(app, unlock)) {
@@ -280,19 +277,6 @@ private:
             WaylandInput::moveTo(at);
         else
             XInput::moveTo(at);
-    }
-
-    // Where the app's Unlock button is: a card laid out here as the app lays out its own, on
-    // the screen at `on`.
-    static QPoint unlockPoint(LockMode mode, QPoint on) {
-        LockCard card;
-        card.configure(mode);
-        card.layout()->activate();
-        QScreen* screen = QGuiApplication::screenAt(on);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        const QRect frame = card.placement(*screen, mode.blacksOutScreens());
-        return frame.topLeft() + card.unlockButton->mapTo(&card, card.unlockButton->rect().center());
     }
 
     BenchApp app_;
