@@ -5,6 +5,8 @@
 // ready once it owns its name on the session bus and has settled. Requests reach it as a
 // second `tidymote URL` process, with the same environment.
 
+#include "HoldButton.h"
+#include "LockCard.h"
 #include "ProcStats.h"
 #include "SingleInstance.h"
 #include "Spawned.h"
@@ -14,6 +16,9 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -48,9 +53,11 @@ public:
     }
 
     // Starts the app without a lock, its output into `output`, and waits until it owns its
-    // name and has settled.
-    bool start(Spawned& app, const std::string& output) const {
-        if (!app.start({launcher_, "--no-lock"}, environment(), output))
+    // name and has settled. `extra`: more "NAME=value" entries for the app alone.
+    bool start(Spawned& app, const std::string& output, const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> env = environment();
+        env.insert(env.end(), extra.begin(), extra.end());
+        if (!app.start({launcher_, "--no-lock"}, env, output))
             return false;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!onBus()) {
@@ -62,6 +69,19 @@ public:
         }
         ProcStats::waitQuiet(app.pid(), 300, 5000);
         return true;
+    }
+
+    // Where the app's Unlock button is when its card shows for `mode` on the screen at
+    // `on`: a card laid out here as the app lays out its own.
+    static QPoint unlockPoint(LockMode mode, QPoint on) {
+        LockCard card;
+        card.configure(mode);
+        card.layout()->activate();
+        QScreen* screen = QGuiApplication::screenAt(on);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect frame = card.placement(*screen, mode.blacksOutScreens());
+        return frame.topLeft() + card.unlockButton->mapTo(&card, card.unlockButton->rect().center());
     }
 
     // `tidymote URL`, as a user hands the running app a request.

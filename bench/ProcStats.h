@@ -182,8 +182,12 @@ inline std::string command(pid_t pid) {
 }
 
 inline pid_t parent(pid_t pid) {
+    // Read with getline, which turns a read error into a failed stream: a process that ends
+    // while its file is read makes the read fail, and libstdc++'s istreambuf_iterator
+    // throws then.
     std::ifstream stat(dir(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::string text;
+    std::getline(stat, text);
     const size_t close = text.rfind(')');
     // After the command: the state, then the parent's id.
     return close == std::string::npos ? 0 : pid_t(std::atol(text.c_str() + close + 4));

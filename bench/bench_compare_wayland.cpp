@@ -1,6 +1,10 @@
 // What the real app's three locks cost on a Wayland compositor, next to a bare layer-shell
-// locker (bench_layer_floor) and, where it is installed and can lock there, swaylock; every
-// figure from outside the processes, measured the same way for each. Run through
+// locker (bench_layer_floor), the same locker showing a countdown (bench_layer_floor
+// --countdown: one digit's cell of a card-sized subsurface drawn and committed once a
+// second, the least a lock that shows its time left can do) and, where it is installed and
+// can lock there, swaylock; every figure from outside the processes, measured the same way
+// for each. The bare locker never draws after it starts, so the idle figures of anything
+// that shows a countdown are held against the countdown floor too. Run through
 // bench/compare-wayland, which starts the private sessions (sway, KWin, and X for the
 // X11 figures these are held against); see there. The figures:
 //
@@ -27,8 +31,7 @@
 #include "AppSettings.h"
 #include "Appearance.h"
 #include "BenchApp.h"
-#include "HoldButton.h"
-#include "LockCard.h"
+#include "LockSession.h"
 #include "ProcStats.h"
 #include "Spawned.h"
 #include "WaylandInput.h"
@@ -37,8 +40,6 @@
 #include <wayland-client.h>
 
 #include <QApplication>
-#include <QLayout>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -87,7 +88,7 @@ struct Figures {
 };
 
 struct Subject {
-    enum Kind { app, floor, swaylock } kind;
+    enum Kind { app, floor, countdownFloor, swaylock } kind;
     LockMode mode = LockMode::screen;
     std::string name;
     Figures figures;
@@ -127,6 +128,7 @@ public:
         for (LockMode mode : LockMode::allCases())
             subjects_.push_back({Subject::app, mode, "tidymote " + modeName(mode), {}});
         subjects_.push_back({Subject::floor, LockMode::screen, "bare locker", {}});
+        subjects_.push_back({Subject::countdownFloor, LockMode::screen, "bare locker with a countdown", {}});
         findSwaylock();
         if (swaylockMissing_.empty())
             subjects_.push_back({Subject::swaylock, LockMode::screen, "swaylock", {}});
@@ -216,23 +218,10 @@ private:
         return ms;
     }
 
-    // Where the app's Unlock button is: a card laid out here as the app lays out its own,
-    // on the witness's output.
-    static QPoint unlockPoint(LockMode mode, QPoint on) {
-        LockCard card;
-        card.configure(mode);
-        card.layout()->activate();
-        QScreen* screen = QGuiApplication::screenAt(on);
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        const QRect frame = card.placement(*screen, mode.blacksOutScreens());
-        return frame.topLeft() + card.unlockButton->mapTo(&card, card.unlockButton->rect().center());
-    }
-
     // Ends the app's lock through Unlock: a click, or a press held past the hold where the
     // pointer is locked too; true once the witness has the keyboard again.
     bool appUnlock(LockMode mode) {
-        const QPoint at = unlockPoint(mode, witness_.center());
+        const QPoint at = BenchApp::unlockPoint(mode, witness_.center());
         if (mode.blocksPointer())
             WaylandInput::pressFor(at, int(LockSession::holdToUnlock * 1000) + 500);
         else
@@ -344,15 +333,17 @@ private:
 
     bool runPeer(Subject& subject) {
         Spawned peer;
-        const std::string output = log(subject.kind == Subject::floor ? "floor.log" : "swaylock.log");
-        const auto ms = subject.kind == Subject::floor
-                            ? untilHeld(peer, {o_.floor, std::to_string(o_.keys)}, {}, output)
-                            : untilHeld(peer, swaylockCommand(), {}, output);
+        const bool floor = subject.kind == Subject::floor || subject.kind == Subject::countdownFloor;
+        const std::string output = log(floor ? "floor.log" : "swaylock.log");
+        std::vector<std::string> floorCommand{o_.floor, std::to_string(o_.keys)};
+        if (subject.kind == Subject::countdownFloor)
+            floorCommand.insert(floorCommand.begin() + 1, "--countdown");
+        const auto ms = floor ? untilHeld(peer, floorCommand, {}, output) : untilHeld(peer, swaylockCommand(), {}, output);
         bool measured = false;
         if (ms) {
             subject.figures.latency.add(*ms);
             std::printf("  exec to held %.1f ms\n", *ms);
-            if (subject.kind == Subject::floor)
+            if (floor)
                 measured = measureLocked(peer.pid(), subject.figures,
                                          [&] { return peer.output().find("counted") != std::string::npos; });
             else
@@ -417,8 +408,8 @@ private:
     static std::string ratioText(std::optional<double> r) { return r ? format("%.2fx", *r) : "-"; }
     static std::string verdict(std::optional<bool> met) { return !met ? "n/a" : *met ? "PASS" : "FAIL"; }
 
-    const Subject& floorSubject() const {
-        return *std::find_if(subjects_.begin(), subjects_.end(), [](const Subject& s) { return s.kind == Subject::floor; });
+    const Subject& floorSubject(Subject::Kind kind = Subject::floor) const {
+        return *std::find_if(subjects_.begin(), subjects_.end(), [kind](const Subject& s) { return s.kind == kind; });
     }
     const Subject* swaylockSubject() const {
         const auto found =
@@ -430,11 +421,12 @@ private:
         return swaylock ? measured(swaylock->figures.*series, pattern, o_.rounds, scale) : "-";
     }
 
-    // A figure whose target is a ratio to the bare locker's.
+    // A figure whose target is a ratio to the bare locker's (or, given `against`, to the
+    // countdown floor's).
     Row againstFloor(const std::string& name, const Subject& app, Series Figures::*series, const char* pattern,
-                     double scale, double limit, bool judged = true) const {
+                     double scale, double limit, bool judged = true, Subject::Kind against = Subject::floor) const {
         const Series& mine = app.figures.*series;
-        const Series& floor = floorSubject().figures.*series;
+        const Series& floor = floorSubject(against).figures.*series;
         const auto r = ratio(mine, floor);
         std::optional<bool> met;
         if (judged && r)
@@ -444,7 +436,9 @@ private:
         // A peer that took nothing against a subject that took something: no finite ratio.
         const bool unbounded = !r && !mine.empty() && !floor.empty() && floor.median() <= 0 && mine.median() > 0;
         return {name, measured(mine, pattern, o_.rounds, scale), measured(floor, pattern, o_.rounds, scale),
-                unbounded ? "inf" : ratioText(r), judged ? format("<= %.1fx bare", limit) : "(report)", judged ? verdict(met) : "",
+                unbounded ? "inf" : ratioText(r),
+                judged ? format(against == Subject::floor ? "<= %.1fx bare" : "<= %.1fx countdown floor", limit) : "(report)",
+                judged ? verdict(met) : "",
                 swaylockValue(series, pattern, scale)};
     }
 
@@ -472,6 +466,10 @@ private:
             else if (cpu.verdict != "n/a")
                 cpu.verdict = verdict(cpu.verdict == "PASS" && *x11Ratio <= 1.5);
             rows.push_back(cpu);
+            Row cpuCountdown = againstFloor("  against the countdown floor" + m, app, &Figures::cpuPercent, "%.4f %%", 1,
+                                            2, true, Subject::countdownFloor);
+            cpuCountdown.app = cpuCountdown.swaylock = "";
+            rows.push_back(cpuCountdown);
             rows.push_back({"  against X11's screen lock" + m, "",
                             x11Cpu ? format("%.4f %%", *x11Cpu) + " (X11)" : "X11 not measured", ratioText(x11Ratio),
                             "<= 1.5x X11", x11Ratio ? verdict(*x11Ratio <= 1.5) : "n/a", ""});
@@ -481,10 +479,18 @@ private:
             wakes.target = "<= 3 /s";
             wakes.verdict = verdict(f.wakeups.empty() ? std::nullopt : std::optional<bool>(f.wakeups.median() <= 3));
             rows.push_back(wakes);
+            Row wakesCountdown = againstFloor("  against the countdown floor" + m, app, &Figures::wakeups, "%.2f /s", 1, 0,
+                                              false, Subject::countdownFloor);
+            wakesCountdown.app = wakesCountdown.swaylock = "";
+            rows.push_back(wakesCountdown);
             rows.push_back({"  guardian wake-ups" + m, measured(f.guardianWakeups, "%.2f /s", n), "", "", "", "", ""});
 
             rows.push_back(againstFloor("idle lock: compositor CPU caused" + m, app, &Figures::compositorCaused,
                                         "%+.4f %%", 1, 1.5));
+            Row causedCountdown = againstFloor("  against the countdown floor" + m, app, &Figures::compositorCaused,
+                                               "%+.4f %%", 1, 1.5, true, Subject::countdownFloor);
+            causedCountdown.app = causedCountdown.swaylock = "";
+            rows.push_back(causedCountdown);
             rows.push_back(againstFloor("app CPU per blocked key" + m, app, &Figures::cpuPerKeyNs, "%.1f us", 1e-3, 1.5));
             rows.push_back(againstFloor("compositor CPU per blocked key" + m, app, &Figures::compositorPerKeyNs,
                                         "%.1f us", 1e-3, 0, false));
@@ -539,7 +545,10 @@ private:
         else
             text += "X11: the app's idle screen lock, one window of " + format("%.0f s", x11("idle-seconds").value_or(0))
                     + " (bench_compare --only screen)\n";
+        text += "Rows \"against the countdown floor\": the peer column is bench_layer_floor --countdown, which draws and\n"
+                "commits one digit's cell of a card-sized subsurface once a second.\n";
         text += "The bare locker's keys that reached the witness: " + std::to_string(floorSubject().figures.leakedKeys)
+                + "; with a countdown: " + std::to_string(floorSubject(Subject::countdownFloor).figures.leakedKeys)
                 + (swaylockSubject() ? "; swaylock's: " + std::to_string(swaylockSubject()->figures.leakedKeys) : "")
                 + ".\n"
                   "Request to held: until the witness's keyboard leave. CPU: /proc/PID/task/*/schedstat; wake-ups:\n"

@@ -1,4 +1,4 @@
-// bench_layer_floor [N]
+// bench_layer_floor [--countdown] [N]
 //
 // The floor for a Wayland lock: the least a layer-shell client does to hold the keyboard.
 // One black overlay surface with exclusive keyboard interactivity on every output, drawn
@@ -6,17 +6,25 @@
 // reads the connection with one wl_display_dispatch, and key presses are counted, nothing
 // more. Prints "held" once one of its surfaces has the keyboard and, given N, "counted"
 // when N presses have arrived. Runs until it is killed or the compositor goes away.
+//
+// With --countdown it also does the least a lock's card must do to show a countdown: a
+// card-sized subsurface on the first cover (desynchronised, as a card's is), and once a
+// second one digit's cell of it drawn anew, damaged and committed alone. It is drawn only
+// into a buffer the compositor has let go of: two take turns, since a compositor may keep
+// the one it shows until another replaces it.
 #define _GNU_SOURCE
 #include <wayland-client.h>
 
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
+#include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 struct cover {
@@ -29,6 +37,7 @@ struct cover {
 enum { maxCovers = 16 };
 
 static struct wl_compositor* compositor;
+static struct wl_subcompositor* subcompositor;
 static struct wl_shm* shm;
 static struct zwlr_layer_shell_v1* layerShell;
 static struct wp_viewporter* viewporter;
@@ -39,6 +48,39 @@ static struct cover covers[maxCovers];
 static int coverCount;
 static long wanted, presses;
 static int held;
+
+// The countdown's card: its size and one digit's cell, in pixels (the app's card and a
+// digit of its 13-point countdown).
+enum { cardWidth = 380, cardHeight = 280, cellX = 257, cellY = 148, cellWidth = 13, cellHeight = 16 };
+static struct wl_surface* card;
+static struct cardBuffer {
+    struct wl_buffer* buffer;
+    uint32_t* pixels;
+    int busy;
+} cardBuffers[2];
+static unsigned ticks;
+
+static void cardReleased(void* data, struct wl_buffer* buffer) {
+    (void)buffer;
+    ((struct cardBuffer*)data)->busy = 0;
+}
+
+static const struct wl_buffer_listener cardBufferListener = {cardReleased};
+
+// The cell drawn anew, a shade for each second, and committed as the only damage.
+static void tick(void) {
+    struct cardBuffer* free = !cardBuffers[0].busy ? &cardBuffers[0] : !cardBuffers[1].busy ? &cardBuffers[1] : NULL;
+    if (!card || !free)
+        return;
+    const uint32_t shade = 0xff000000u | (0x010101u * (0x40u + (ticks++ % 10u) * 0x10u));
+    for (int y = cellY; y < cellY + cellHeight; ++y)
+        for (int x = cellX; x < cellX + cellWidth; ++x)
+            free->pixels[y * cardWidth + x] = shade;
+    wl_surface_attach(card, free->buffer, 0, 0);
+    wl_surface_damage_buffer(card, cellX, cellY, cellWidth, cellHeight);
+    wl_surface_commit(card);
+    free->busy = 1;
+}
 
 static void layerConfigure(void* data, struct zwlr_layer_surface_v1* layer, uint32_t serial,
                            uint32_t width, uint32_t height) {
@@ -136,6 +178,8 @@ static void global(void* data, struct wl_registry* registry, uint32_t name, cons
     (void)data;
     if (strcmp(interface, wl_compositor_interface.name) == 0) {
         compositor = wl_registry_bind(registry, name, &wl_compositor_interface, 4);
+    } else if (strcmp(interface, wl_subcompositor_interface.name) == 0) {
+        subcompositor = wl_registry_bind(registry, name, &wl_subcompositor_interface, 1);
     } else if (strcmp(interface, wl_shm_interface.name) == 0) {
         shm = wl_registry_bind(registry, name, &wl_shm_interface, 1);
     } else if (strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
@@ -161,25 +205,59 @@ static void globalRemove(void* data, struct wl_registry* registry, uint32_t name
 
 static const struct wl_registry_listener registryListener = {global, globalRemove};
 
-// One opaque black pixel in shared memory.
-static struct wl_buffer* blackPixel(void) {
+// A buffer of width x height pixels in shared memory, its pixels mapped at *pixels (or
+// unmapped, given NULL), all of them `fill`.
+static struct wl_buffer* shmBuffer(int width, int height, uint32_t format, uint32_t fill, uint32_t** pixels) {
+    const int bytes = width * height * 4;
     const int fd = memfd_create("floor", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, 4) != 0)
+    if (fd < 0 || ftruncate(fd, bytes) != 0)
         return NULL;
-    uint32_t* pixel = mmap(NULL, 4, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixel == MAP_FAILED)
+    uint32_t* memory = mmap(NULL, (size_t)bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED)
         return NULL;
-    *pixel = 0xff000000;
-    munmap(pixel, 4);
-    struct wl_shm_pool* pool = wl_shm_create_pool(shm, fd, 4);
-    struct wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, 1, 1, 4, WL_SHM_FORMAT_XRGB8888);
+    for (int i = 0; i < width * height; ++i)
+        memory[i] = fill;
+    if (pixels)
+        *pixels = memory;
+    else
+        munmap(memory, (size_t)bytes);
+    struct wl_shm_pool* pool = wl_shm_create_pool(shm, fd, bytes);
+    struct wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, format);
     wl_shm_pool_destroy(pool);
     close(fd);
     return buffer;
 }
 
+// The card on the first cover, drawn whole once.
+static int makeCard(void) {
+    for (int i = 0; i < 2; ++i) {
+        struct cardBuffer* b = &cardBuffers[i];
+        b->buffer = shmBuffer(cardWidth, cardHeight, WL_SHM_FORMAT_ARGB8888, 0xff202020u, &b->pixels);
+        if (!b->buffer)
+            return 0;
+        wl_buffer_add_listener(b->buffer, &cardBufferListener, b);
+    }
+    card = wl_compositor_create_surface(compositor);
+    struct wl_subsurface* sub = wl_subcompositor_get_subsurface(subcompositor, card, covers[0].surface);
+    wl_subsurface_set_desync(sub);
+    wl_subsurface_set_position(sub, 450, 260);
+    wl_surface_attach(card, cardBuffers[0].buffer, 0, 0);
+    wl_surface_damage_buffer(card, 0, 0, cardWidth, cardHeight);
+    wl_surface_commit(card);
+    cardBuffers[0].busy = 1;
+    // The position is the parent's state.
+    wl_surface_commit(covers[0].surface);
+    return 1;
+}
+
 int main(int argc, char** argv) {
-    wanted = argc == 2 ? atol(argv[1]) : 0;
+    int countdown = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--countdown") == 0)
+            countdown = 1;
+        else
+            wanted = atol(argv[i]);
+    }
     struct wl_display* display = wl_display_connect(NULL);
     if (!display) {
         fprintf(stderr, "bench_layer_floor: no Wayland display\n");
@@ -187,12 +265,12 @@ int main(int argc, char** argv) {
     }
     wl_registry_add_listener(wl_display_get_registry(display), &registryListener, NULL);
     wl_display_roundtrip(display);
-    if (!compositor || !shm || !layerShell || !viewporter || !seat || coverCount == 0) {
+    if (!compositor || !subcompositor || !shm || !layerShell || !viewporter || !seat || coverCount == 0) {
         fprintf(stderr, "bench_layer_floor: the compositor lacks the layer shell, the viewporter, "
                         "a seat or outputs\n");
         return 1;
     }
-    black = blackPixel();
+    black = shmBuffer(1, 1, WL_SHM_FORMAT_XRGB8888, 0xff000000u, NULL);
     if (!black) {
         fprintf(stderr, "bench_layer_floor: no shared memory\n");
         return 1;
@@ -201,7 +279,43 @@ int main(int argc, char** argv) {
     coverCount = 0;
     for (int i = 0; i < announced; ++i)
         cover(covers[i].output);
-    while (wl_display_dispatch(display) != -1) {
+    if (!countdown) {
+        while (wl_display_dispatch(display) != -1) {
+        }
+        return 0;
     }
-    return 0;
+    // The covers configured first: the card goes on one that shows.
+    wl_display_roundtrip(display);
+    if (!makeCard()) {
+        fprintf(stderr, "bench_layer_floor: no shared memory\n");
+        return 1;
+    }
+    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    const struct itimerspec second = {{1, 0}, {1, 0}};
+    timerfd_settime(timer, 0, &second, NULL);
+    for (;;) {
+        while (wl_display_prepare_read(display) != 0)
+            wl_display_dispatch_pending(display);
+        wl_display_flush(display);
+        struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {timer, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            wl_display_cancel_read(display);
+            continue;
+        }
+        if (fds[0].revents & POLLIN) {
+            if (wl_display_read_events(display) < 0)
+                return 0;
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR))
+            return 0;
+        if (wl_display_dispatch_pending(display) < 0)
+            return 0;
+        if (fds[1].revents & POLLIN) {
+            uint64_t expirations;
+            if (read(timer, &expirations, sizeof expirations) > 0)
+                tick();
+        }
+    }
 }

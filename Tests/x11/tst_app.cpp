@@ -576,7 +576,9 @@ private slots:
         store(later, true);
         later.start({"tidymote://lock/keyboard"});
         QVERIFY(later.waitForLog("blocking input: keyboard"));
-        QCOMPARE(later.count("session bus"), 0);
+        // Nothing said on standard error (the debug lines may speak of the bus for other
+        // reasons, as the guardian's scope does).
+        QVERIFY2(later.count("tidymote: ") == 0, later.log().constData());
     }
 
     // A system bus that takes connections and never answers (one busy or restarting

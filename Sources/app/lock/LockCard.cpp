@@ -43,6 +43,10 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     // new text only repaints the line, and the card is not laid out again each time.
     countdown->setFixedSize(width - 2 * countdownInset, countdown->sizeHint().height());
     caught = addLabel(11, QFont::Normal, tertiaryLabelColor());
+    // Its text changes many times a second while keys are caught: at a fixed size, as the
+    // countdown's, a new count only repaints the line.
+    caught->setText(QStringLiteral(" "));
+    caught->setFixedSize(width - 2 * countdownInset, caught->sizeHint().height());
     unlockButton = new HoldButton(tr("Unlock"), this);
     addTimeButton = new HoldButton(tr("Add a minute"), this);
     addTimeButton->setProminent(false);
@@ -88,9 +92,15 @@ QString LockCard::symbolName(LockMode mode) {
 }
 
 void LockCard::configure(LockMode mode) {
+    if (devicePixelRatioF() != symbolRatio_) {
+        symbols_ = {};
+        symbolRatio_ = devicePixelRatioF();
+    }
+    QPixmap& symbol = symbols_[static_cast<LockMode::Value>(mode)];
+    if (symbol.isNull())
+        symbol = Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(), symbolRatio_);
     // A missing symbol leaves an empty space of the same size, so nothing else moves.
-    icon_->setPixmap(Symbols::pixmap(symbolName(mode), iconSize, secondaryLabelColor(),
-                                     devicePixelRatioF()));
+    icon_->setPixmap(symbol);
     headline->setText(LockTexts::headline(mode));
     noteTimer_->stop();
     hintText_ = LockTexts::unlockHint(mode);
@@ -109,6 +119,7 @@ void LockCard::fitToTexts() {
     const int cardWidth =
         std::clamp(std::max(buttons, headlineWidth) + 2 * textInset, int(width), widest);
     countdown->setFixedWidth(cardWidth - 2 * countdownInset);
+    caught->setFixedWidth(cardWidth - 2 * countdownInset);
     layout()->invalidate();
     setPanelSize({cardWidth, std::max(int(height), layout()->totalHeightForWidth(cardWidth))});
 }

@@ -4,6 +4,7 @@
 #include "LockSession.h"
 #include "LockSurface.h"
 
+#include <QPixmap>
 #include <QRectF>
 
 #include <functional>
@@ -88,6 +89,10 @@ private:
     void textsChanged();
 
     QLabel* icon_;
+    // Each mode's symbol, drawn once at `symbolRatio_`: the card outlives many locks, and a
+    // symbol drawn anew for each would leave some of Qt's memory behind every time.
+    std::array<QPixmap, LockMode::allCases().size()> symbols_;
+    qreal symbolRatio_ = 0;
     QString hintText_;
     QTimer* noteTimer_;
 };

@@ -9,13 +9,32 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <map>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
 
-void bufferRelease(void*, wl_buffer* buffer) {
+// The buffers makeShmBuffer() made that the compositor holds, with the shared memory each
+// came from. Only the event loop's thread makes and releases them.
+std::multimap<wl_shm*, wl_buffer*>& heldBuffers() {
+    static std::multimap<wl_shm*, wl_buffer*> held;
+    return held;
+}
+
+void forget(wl_shm* shm, wl_buffer* buffer) {
+    auto [first, last] = heldBuffers().equal_range(shm);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == buffer) {
+            heldBuffers().erase(it);
+            return;
+        }
+    }
+}
+
+void bufferRelease(void* shm, wl_buffer* buffer) {
+    forget(static_cast<wl_shm*>(shm), buffer);
     wl_buffer_destroy(buffer);
 }
 
@@ -58,8 +77,16 @@ wl_buffer* makeShmBuffer(wl_shm* shm, QSize size, const std::function<void(QImag
         fill(image);
     }
     munmap(pixels, size_t(size.width()) * 4 * size_t(size.height()));
-    wl_buffer_add_listener(buffer, &bufferListener, nullptr);
+    wl_buffer_add_listener(buffer, &bufferListener, shm);
+    heldBuffers().emplace(shm, buffer);
     return buffer;
+}
+
+void destroyShmBuffers(wl_shm* shm) {
+    auto [first, last] = heldBuffers().equal_range(shm);
+    for (auto it = first; it != last; ++it)
+        wl_buffer_destroy(it->second);
+    heldBuffers().erase(shm);
 }
 
 namespace {

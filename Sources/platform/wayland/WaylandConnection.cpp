@@ -6,6 +6,7 @@
 // where those are seen to.
 #include "WaylandConnection.h"
 
+#include "ShmBuffer.h"
 #include "WlrLayerShell.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -74,6 +75,8 @@ WaylandConnection::~WaylandConnection() {
     if (!display_)
         return;
     seat_.reset();
+    if (shm_)
+        destroyShmBuffers(shm_);
     // On this side only: the globals stay the compositor's.
     for (void* global : {static_cast<void*>(compositor_), static_cast<void*>(subcompositor_),
                          static_cast<void*>(shm_), static_cast<void*>(layerShell_),

@@ -24,7 +24,8 @@ struct zxdg_output_manager_v1;
 // shared memory, the layer shell, the viewporter, fractional scales, where outputs sit in
 // the layout, and the seat. Everything else the registry says goes to a Listener: the
 // surface's own globals, its outputs, what goes away. Destroying it closes the connection:
-// whatever a surface made on it must go first.
+// whatever a surface made on it must go first, but for the buffers of makeShmBuffer(),
+// which go with it.
 class WaylandConnection {
 public:
     // A global as the registry announced it; `name` is the registry's name for it.

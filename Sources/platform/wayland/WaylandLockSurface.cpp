@@ -741,6 +741,16 @@ private:
         for (Output& output : outputs_)
             destroyCover(output);
         outputs_.clear();
+        // Closing the connection frees no proxy still alive.
+        if (wmBase_)
+            xdg_wm_base_destroy(wmBase_);
+        if (inhibitManager_)
+            zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibitManager_);
+        if (idleInhibitManager_)
+            zwp_idle_inhibit_manager_v1_destroy(idleInhibitManager_);
+        wmBase_ = nullptr;
+        inhibitManager_ = nullptr;
+        idleInhibitManager_ = nullptr;
         connection_.reset();
     }
 
