@@ -10,14 +10,14 @@
 //
 //   request to held     the app: exec of `tidymote tidymote://lock/MODE` with the app
 //                       running (its second lock; the first is shown apart); the peers:
-//                       their exec; each until a witness client (Tests/wlwitness) hears
+//                       their exec; each until a witness client (Tests/helpers/wlwitness) hears
 //                       its keyboard leave.
 //   idle                over S seconds without input: CPU (schedstat) and context switches
 //                       (voluntary and involuntary) of every thread; the app's guardian
 //                       apart. The compositor's CPU caused: its CPU over the window minus
 //                       over a window as long, in the same round, with nothing locked.
 //   per blocked key     CPU of the subject and of the compositor while K keys are typed
-//                       through the tests' injector (Tests/wlinject) at full speed, until
+//                       through the tests' injector (Tests/helpers/wlinject) at full speed, until
 //                       the subject has gone quiet plus 300 ms, divided by K.
 //   memory              private pages (smaps_rollup) of the subject at the end of the idle
 //                       window, the app's guardian apart; and what a fresh app keeps after

@@ -88,7 +88,7 @@ int inProcess(int argc, char* argv[]) {
     AppSettings::registerDefaults();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    AppSettings::defaults().setBool(AppSettings::Key::welcomeShown, true);
+    AppSettings::store().setBool(AppSettings::Key::welcomeShown, true);
 
     AppDelegate::Services services = AppDelegate::realServices();
     services.isTrusted = [] { return true; };
@@ -100,12 +100,11 @@ int inProcess(int argc, char* argv[]) {
     };
     services.arguments = {QStringLiteral("bench_lockcycles"), QStringLiteral("--no-lock")};
     AppDelegate delegate(services);
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
 
     // Docked, and settled in its colour for the panel, before counting.
     spin(2000);
-    const QRect docked = delegate.statusItem()->geometry();
+    const QRect docked = delegate.trayIcon()->geometry();
     if (docked.isEmpty() || docked.topLeft() == QPoint(0, 0))
         std::printf("tray icon: NOT docked (no tray in this session); figures without one\n");
     else
@@ -126,7 +125,7 @@ int inProcess(int argc, char* argv[]) {
     delegate.lock().onChange = [&delegate] {
         delegate.updateIcon();
         const bool locked = delegate.lock().isLocked();
-        delegate.statusItem()->setIcon(Symbols::icon(
+        delegate.trayIcon()->setIcon(Symbols::icon(
             locked ? QStringLiteral("lock.fill") : QStringLiteral("keyboard"), Qt::black));
     };
     const double redrawn = bytesPerCycle(delegate);
@@ -134,7 +133,7 @@ int inProcess(int argc, char* argv[]) {
                 "per cycle\n",
                 cycles, redrawn);
 
-    delegate.applicationWillTerminate();
+    delegate.finishLock();
     return 0;
 }
 

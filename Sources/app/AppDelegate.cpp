@@ -9,9 +9,8 @@
 #include "PermissionModel.h"
 #include "SettingsWindow.h"
 #include "ShortcutMenu.h"
-#include "StatusItemImages.h"
-#include "StatusNotifierHost.h"
 #include "Symbols.h"
+#include "TrayIcon.h"
 #include "TrustCheck.h"
 #include "UpdateController.h"
 #include "UrlCommand.h"
@@ -24,7 +23,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 #include <QTimer>
 
 namespace {
@@ -162,27 +160,25 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       updates_(services_.makeUpdateController()),
-      permission_(std::make_unique<PermissionModel>(services_.isTrusted)) {
+      permission_(std::make_unique<PermissionModel>(services_.isTrusted)), tray_(new TrayIcon(this)) {
+    tray_->onClicked = [this] { trayIconClicked(); };
+    tray_->fillMenu = [this](QMenu& menu) { fillStatusMenu(menu); };
+    tray_->wantsState = [this] { updateIcon(); };
     // Everything that shows whether a lock can start follows the session as it changes.
     if (services_.onTrustChange) {
         services_.onTrustChange(this, [this] {
             permission_->refresh();
-            refreshExportedMenu();
+            tray_->refreshMenu();
         });
     }
 }
 
 AppDelegate::~AppDelegate() {
     // The tray icon is a child; let it go before the controllers its menu would reach.
-    delete statusItem_;
+    delete tray_;
 }
 
-void AppDelegate::applicationWillFinishLaunching() {
-    // URL commands need nothing installed: handleURL is reachable from the first moment,
-    // and main hands it the URLs of the command line right after this.
-}
-
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::launch() {
     // The main menu's shortcuts belong to the windows that have them: the settings and
     // welcome controllers install them when they build their windows.
 
@@ -192,7 +188,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     controller.onChange = [self] {
         if (self) {
             self->updateIcon();
-            self->refreshExportedMenu();
+            self->tray_->refreshMenu();
         }
     };
     // The desktop's own question about the permission got a no, or no answer in time:
@@ -207,23 +203,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->askForPermission(mode);
     };
 
-    // On Wayland the only tray is a StatusNotifier host, and Qt looks for one just once:
-    // without one yet, make the icon when a panel registers.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-        && !StatusNotifierHost::isRegistered()) {
-        Log::debug([] { return "no StatusNotifier host: the tray icon waits for a panel with a tray"; });
-        trayWait_ = new StatusNotifierHost(this);
-        trayWait_->onRegistered = [this] {
-            trayWait_->deleteLater();
-            trayWait_ = nullptr;
-            makeStatusItem();
-        };
-    } else {
-        makeStatusItem();
-    }
+    tray_->show();
     updates_->start();
 
-    const bool welcomeShown = AppSettings::defaults().boolean(AppSettings::Key::welcomeShown);
+    const bool welcomeShown = AppSettings::store().boolean(AppSettings::Key::welcomeShown);
     const bool trusted = services_.isTrusted();
     // Restored by the session manager (-session, which Qt takes out of the arguments), the
     // app comes back as it was left, not with a lock.
@@ -231,7 +214,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                         || (qGuiApp && qGuiApp->isSessionRestored());
     switch (launchAction(welcomeShown, trusted, launchedByURL_, noLock)) {
     case LaunchAction::showWelcome:
-        AppSettings::defaults().setBool(AppSettings::Key::welcomeShown, true);
+        AppSettings::store().setBool(AppSettings::Key::welcomeShown, true);
         showWelcome();
         break;
     case LaunchAction::nothing:
@@ -242,15 +225,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 }
 
-bool AppDelegate::applicationShouldHandleReopen() {
+void AppDelegate::reopen() {
     if (services_.isTrusted())
         lock().lock(AppSettings::openMode());
     else
         showWelcome();
-    return false;
 }
 
-void AppDelegate::applicationWillTerminate() {
+void AppDelegate::finishLock() {
     if (lock_)
         lock_->finish("unlocked");
 }
@@ -406,14 +388,13 @@ void AppDelegate::showSettings(std::optional<SettingsTab> tab) {
 }
 
 void AppDelegate::updateIcon() {
-    if (statusItem_ == nullptr)
+    if (tray_->icon() == nullptr)
         return;
     const bool locked = lock().isLocked();
-    statusItem_->setIcon(statusImages_->icon(locked));
-    statusItem_->setToolTip(locked ? tr("Locked. Use the card on screen to unlock.") : appName);
+    tray_->showState(locked, locked ? tr("Locked. Use the card on screen to unlock.") : appName);
 }
 
-void AppDelegate::statusClicked() {
+void AppDelegate::trayIconClicked() {
     if (lock().isLocked()) {
         lock().finish("unlocked");
         return;
@@ -428,42 +409,7 @@ void AppDelegate::statusClicked() {
     }
 }
 
-void AppDelegate::makeStatusItem() {
-    statusItem_ = new QSystemTrayIcon(this);
-    // Qt has just asked the same question to choose the tray.
-    const bool statusNotifier = StatusNotifierHost::isRegistered();
-    Log::debug([statusNotifier] {
-        return std::string("tray icon for ") + (statusNotifier ? "a StatusNotifier host" : "an XEmbed tray");
-    });
-    statusImages_ = new StatusItemImages(*statusItem_, statusNotifier);
-    statusImages_->onColorChange = [this] { updateIcon(); };
-    connect(statusItem_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                // Left and right clicks alike; a double click has already sent its first
-                // click as a Trigger.
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-                    statusClicked();
-            });
-    // A StatusNotifier host draws the menu itself, from a copy it reads over D-Bus: hand it
-    // the status menu, refilled whenever the host is about to show it and whenever a lock
-    // starts or ends. An XEmbed tray gets none: Qt would pop it up on a right click, next
-    // to the one statusClicked opens.
-    if (statusNotifier) {
-        exportedMenu_ = std::make_unique<QMenu>();
-        connect(exportedMenu_.get(), &QMenu::aboutToShow, this, &AppDelegate::refreshExportedMenu);
-        fillStatusMenu(*exportedMenu_);
-        statusItem_->setContextMenu(exportedMenu_.get());
-    }
-    updateIcon();
-    statusItem_->show();
-}
-
-void AppDelegate::refreshExportedMenu() {
-    if (!exportedMenu_)
-        return;
-    exportedMenu_->clear();
-    fillStatusMenu(*exportedMenu_);
-}
+QSystemTrayIcon* AppDelegate::trayIcon() const { return tray_->icon(); }
 
 QMenu* AppDelegate::makeStatusMenu() {
     auto* menu = new ShortcutMenu;

@@ -20,8 +20,7 @@ class QMessageBox;
 class QSystemTrayIcon;
 class QTimer;
 class SettingsWindowController;
-class StatusItemImages;
-class StatusNotifierHost;
+class TrayIcon;
 class UpdateController;
 class WelcomeWindowController;
 enum class SettingsTab;
@@ -98,15 +97,17 @@ public:
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Launch, in this order: URLs that started the app are handed to handleURL between
-    // the two, so they are seen before the launch decision, and their commands run once
-    // the event loop does.
-    void applicationWillFinishLaunching();
-    void applicationDidFinishLaunching();
+    // Wires the lock to the tray icon and the permission, makes the tray icon, starts the
+    // update checks, and then shows the welcome window, locks in the opening mode or does
+    // nothing, as launchAction() says. URLs that started the app are handed to handleURL
+    // before, so that they are seen by that decision; their commands run once the event
+    // loop does.
+    void launch();
     // Reopening the running app: locks in the opening mode when trusted, otherwise shows
-    // the welcome window. Always false: nothing further happens.
-    bool applicationShouldHandleReopen();
-    void applicationWillTerminate();
+    // the welcome window.
+    void reopen();
+    // The app is quitting: ends a running lock, as unlocked.
+    void finishLock();
 
     // A URL handed to the app, from its own command line or from a later `tidymote URL`.
     void handleURL(const QString& url);
@@ -121,14 +122,15 @@ public:
     void updateIcon();
 
     // The tray icon's click: ends a running lock, or opens the status menu.
-    void statusClicked();
+    void trayIconClicked();
     // The status menu as it would open now; the caller owns it.
     QMenu* makeStatusMenu();
 
     LockController& lock();
     PermissionModel& permission() { return *permission_; }
     UpdateController& updates() { return *updates_; }
-    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    // Null until the tray icon is made.
+    QSystemTrayIcon* trayIcon() const;
     WelcomeWindowController* welcome() const { return welcome_.get(); }
     bool launchedByURL() const { return launchedByURL_; }
 
@@ -137,9 +139,7 @@ public:
     bool isWaitingForPermission() const;
 
 private:
-    void makeStatusItem();
     void fillStatusMenu(QMenu& menu);
-    void refreshExportedMenu();
     void lockFromMenu(const QString& rawValue);
     void checkForUpdates();
     void quit();
@@ -148,12 +148,7 @@ private:
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<PermissionModel> permission_;
     std::unique_ptr<LockController> lock_;
-    QSystemTrayIcon* statusItem_ = nullptr;
-    StatusItemImages* statusImages_ = nullptr;
-    // The status menu a StatusNotifier host shows itself; null on other trays.
-    std::unique_ptr<QMenu> exportedMenu_;
-    // Waits for a panel with a tray where the icon has nowhere to go yet.
-    StatusNotifierHost* trayWait_ = nullptr;
+    TrayIcon* tray_;
     std::unique_ptr<SettingsWindowController> settings_;
     std::unique_ptr<WelcomeWindowController> welcome_;
     QTimer* permissionTimer_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LockSession.h"
-#include "UserDefaults.h"
+#include "SettingsStore.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ inline const QString updateFeedURL = QStringLiteral("updateFeedURL");
 } // namespace Key
 
 // The shared handle, created on first use and kept for the life of the process.
-UserDefaults& defaults();
+SettingsStore& store();
 
 // Registers the two in-memory fallbacks: "keyboard" and 120 seconds.
 void registerDefaults();

@@ -25,10 +25,10 @@ UpdateController::UpdateController(UpdaterConfiguration configuration,
     UpdaterDelegate* delegate = this;
     UpdaterInterfaceDelegate* interfaceDelegate = this;
     controller_ = std::make_unique<StandardUpdaterController>(
-        false, delegate, interfaceDelegate, AppSettings::defaults(), std::move(configuration),
+        false, delegate, interfaceDelegate, AppSettings::store(), std::move(configuration),
         std::move(dialogs));
     // The setting can change in the file while the app runs, as the user edits or syncs it.
-    connect(&AppSettings::defaults(), &UserDefaults::changedOnDisk, this,
+    connect(&AppSettings::store(), &SettingsStore::changedOnDisk, this,
             [this] { emit automaticallyChecksChanged(automaticallyChecks()); });
 }
 
@@ -62,7 +62,7 @@ void UpdateController::checkForUpdates() {
 }
 
 std::optional<QString> UpdateController::feedAddress(const Updater&) {
-    const std::optional<QString> stored = AppSettings::defaults().string(AppSettings::Key::updateFeedURL);
+    const std::optional<QString> stored = AppSettings::store().string(AppSettings::Key::updateFeedURL);
     if (stored && !stored->isEmpty())
         return stored;
     return std::nullopt;

@@ -178,15 +178,14 @@ int main(int argc, char* argv[]) {
     quitOnTerminationSignals();
 
     AppDelegate delegate;
-    instance.onActivate = [&delegate] { delegate.applicationShouldHandleReopen(); };
+    instance.onActivate = [&delegate] { delegate.reopen(); };
     instance.onOpen = [&delegate](const QString& url) { delegate.handleURL(url); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
+                     [&delegate] { delegate.finishLock(); });
 
-    delegate.applicationWillFinishLaunching();
     for (const QString& url : request.urls)
         delegate.handleURL(url);
-    delegate.applicationDidFinishLaunching();
+    delegate.launch();
     // Once the app is up, so that starting it waits for nothing more.
     QTimer::singleShot(0, &app, prepareSystemEventTap);
     return app.exec();

@@ -24,6 +24,7 @@
 // This file is shared by both forms of the extension: it imports nothing, and gets the
 // shell's libraries and objects from the form's entry (see shellFrom()).
 
+// As the app spells them (Sources/core/BusContract.h).
 export const APP_NAME = 'io.tidymote.Tidymote';
 export const OBJECT_PATH = '/io/tidymote/Tidymote/KeyboardLock';
 export const INTERFACE = 'io.tidymote.Tidymote.KeyboardLock';

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InputEvents.h"
+
 #include <QPointF>
 
 #include <cstdint>
@@ -7,23 +9,21 @@
 #include <memory>
 #include <optional>
 
-// One input event as a tap sees it. Type numbers are the lock's own event vocabulary:
-// 1/2 left button down/up, 3/4 right, 25/26 other buttons, 6/7/27 drags with the left,
-// right or another button held, 22 the wheel, 10/11 key down/up, 12 a modifier key,
-// 14 a system-defined key (volume, brightness, media) and 5 a plain pointer move.
+// One input event as a tap sees it.
 struct TappedEvent {
+    // In the lock's own vocabulary (InputEvents.h).
     std::uint32_t type = 0;
     // Global coordinates: origin at the top-left of the primary screen, y down (on X11
     // the root window's coordinates).
     QPointF location;
-    // For type 14 only: the system-defined subtype (8 for the volume, brightness and
-    // media keys). Empty when the event carries none that can be read.
+    // For system-defined events only: their subtype (InputEvents::auxControlButtons for the
+    // volume, brightness and media keys). Empty when the event carries none that can be read.
     std::optional<std::int16_t> subtype;
 };
 
-// A system-wide tap on input events. Every event whose type is in the tap's mask goes to
-// the callback, which answers whether the event passes on or is swallowed. Destroying
-// the tap removes it and gives all input back.
+// A system-wide tap on input events. Every event whose type is in the tap's mask (see
+// InputEvents::maskBit) goes to the callback, which answers whether the event passes on or
+// is swallowed. Destroying the tap removes it and gives all input back.
 class EventTap {
 public:
     enum class Verdict : std::uint8_t { pass, swallow };
@@ -34,11 +34,6 @@ public:
     // until its owner enables it again.
     static constexpr std::uint32_t disabledByTimeout = 0xFFFFFFFE;
     static constexpr std::uint32_t disabledByUserInput = 0xFFFFFFFF;
-
-    // The mask bit of an event type; types of 64 and above have none.
-    static constexpr std::uint64_t maskBit(std::uint32_t type) {
-        return type < 64 ? std::uint64_t(1) << type : 0;
-    }
 
     EventTap() = default;
     EventTap(const EventTap&) = delete;

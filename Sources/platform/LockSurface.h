@@ -149,5 +149,5 @@ public:
 
 // Makes the surfaces for this session's window system, one per call; what one lock can
 // leave ready for the next (the X11 black windows) lives as long as the maker. `makeTap`
-// is how the X11 surface takes its grab (tests hand in a fake one).
+// is how the X11 surface takes its grab (tests hand in a fake one). In Backends.cpp.
 std::function<std::unique_ptr<LockSurface>()> systemLockSurfaces(EventTapFactory makeTap = createSystemEventTap);

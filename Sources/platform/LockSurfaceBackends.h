@@ -13,7 +13,6 @@ std::unique_ptr<LockSurface> createX11LockSurface(EventTapFactory makeTap,
 // Makes X11 surfaces that share one pool of black windows for as long as it lives.
 std::function<std::unique_ptr<LockSurface>()> x11LockSurfaces(EventTapFactory makeTap);
 
-#ifdef TIDYMOTE_WAYLAND
 // Covers of the compositor's layer shell, or fullscreen toplevels with shortcuts
 // inhibitors, on a connection of its own. Nothing when there is no compositor to reach or
 // it offers neither.
@@ -26,4 +25,3 @@ bool waylandHoldsKeyboardAlone();
 // GNOME Shell's own keyboard lock through Tidymote's extension, and the Wayland covers for
 // the locks that hold the pointer too. For a session whose shell runs the extension.
 std::unique_ptr<LockSurface> createGnomeShellLockSurface();
-#endif

@@ -11,5 +11,6 @@ class QMenu;
 // on a layer-shell surface of our own instead, where the compositor has that shell.
 //
 // False where there is no such way (a Wayland desktop without a layer shell): then
-// nothing shows, and `menu` is left as it was.
+// nothing shows, and `menu` is left as it was. (In Backends.cpp, with the other choices of
+// backend.)
 bool popUpAtPointer(QMenu& menu);

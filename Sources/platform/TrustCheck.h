@@ -4,6 +4,9 @@
 
 class QObject;
 
+// What this session lets the app lock. Answered in Backends.cpp, which knows the backends
+// the build has.
+
 // Whether input can really be blocked in this session: in an X11 session through a grab,
 // in a Wayland session only where the compositor lets covers of ours hold the keyboard
 // (its layer shell, or fullscreen windows with shortcuts inhibitors, which GNOME's shell

@@ -10,6 +10,7 @@
 //
 // The keyboard lock is held once the shell says so: until then the surface awaits the
 // desktop, as covers do while GNOME asks the user about them.
+#include "InputEvents.h"
 #include "LockSurfaceBackends.h"
 #include "ShellKeyboardLock.h"
 
@@ -21,15 +22,8 @@
 
 namespace {
 
-constexpr std::uint32_t keyDown = 10;
-
-std::uint64_t pointerMask() {
-    std::uint64_t mask = 0;
-    // Any button or wheel type marks a lock that holds the pointer.
-    for (std::uint32_t type : {1u, 2u, 3u, 4u, 22u, 25u, 26u})
-        mask |= EventTap::maskBit(type);
-    return mask;
-}
+// Any button or wheel kind marks a lock that holds the pointer.
+constexpr std::uint64_t pointerMask = InputEvents::mask(InputEvents::buttonTypes);
 
 // Lets `doomed` go on a later turn of the event loop: it may be inside its own event
 // handling now.
@@ -52,7 +46,7 @@ public:
         if (holding_)
             return nullptr;
         judge_ = std::move(judge);
-        if (mask & pointerMask()) {
+        if (mask & pointerMask) {
             if (!holdWithCovers(mask, false))
                 return nullptr;
         } else {
@@ -164,7 +158,7 @@ private:
     bool changeMask(std::uint64_t mask) {
         if (!holding_)
             return false;
-        const bool pointer = mask & pointerMask();
+        const bool pointer = mask & pointerMask;
         if (pointer && coversTap_ && !keys_) {
             if (!coversTap_->setMask(mask)) {
                 refusal_ = covers_->refusal();
@@ -195,7 +189,7 @@ private:
             while (keysSeen_ < count) {
                 ++keysSeen_;
                 if (judge_)
-                    judge_({keyDown, QPointF(), std::nullopt});
+                    judge_({InputEvents::keyDown, QPointF(), std::nullopt});
             }
         };
         keys_->onButton = [this](const QString& button) {

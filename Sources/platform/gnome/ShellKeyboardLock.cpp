@@ -1,5 +1,6 @@
 #include "ShellKeyboardLock.h"
 
+#include "BusContract.h"
 #include "Log.h"
 
 #include <QDBusArgument>
@@ -12,8 +13,8 @@
 namespace {
 
 const QString shellService = QStringLiteral("org.gnome.Shell");
-const QString lockPath = QStringLiteral("/io/tidymote/Tidymote/KeyboardLock");
-const QString lockInterface = QStringLiteral("io.tidymote.Tidymote.KeyboardLock");
+const QString lockPath = QString::fromLatin1(BusContract::keyboardLockPath);
+const QString lockInterface = QString::fromLatin1(BusContract::keyboardLockInterface);
 // The shell answers at once; one that takes longer than this is not going to.
 constexpr int answerTimeout = 5000;
 

@@ -20,6 +20,7 @@
 // If the keyboard leaves every cover and cannot be taken back, the lock is lost, and the
 // owner hears of it. So it is when the keyboard keeps leaving: another client is fighting
 // for it, and gets keys between the rounds.
+#include "InputEvents.h"
 #include "LockSurfaceBackends.h"
 #include "Log.h"
 #include "ShortcutsPermission.h"
@@ -97,11 +98,11 @@ bool isMediaKey(std::uint32_t key) {
     }
 }
 
-// Types of the lock's event vocabulary (see TappedEvent).
-constexpr std::uint32_t leftDown = 1, leftUp = 2, rightDown = 3, rightUp = 4, otherDown = 25,
-                        otherUp = 26, wheel = 22, keyDown = 10, keyUp = 11, flagsChanged = 12,
-                        systemDefined = 14;
-constexpr std::int16_t auxControlButtons = 8;
+// Kinds of the lock's event vocabulary, by short names.
+using namespace InputEvents;
+constexpr std::uint32_t leftDown = leftMouseDown, leftUp = leftMouseUp, rightDown = rightMouseDown,
+                        rightUp = rightMouseUp, otherDown = otherMouseDown, otherUp = otherMouseUp,
+                        wheel = scrollWheel;
 
 class WaylandLockSurface;
 
@@ -676,7 +677,7 @@ private:
     static std::uint64_t pointerMask() {
         std::uint64_t mask = 0;
         for (std::uint32_t type : {leftDown, leftUp, rightDown, rightUp, otherDown, otherUp, wheel})
-            mask |= EventTap::maskBit(type);
+            mask |= maskBit(type);
         return mask;
     }
 
@@ -773,7 +774,7 @@ private:
 
     // Asks the judge, when the type is tapped; untapped events pass.
     bool passes(std::uint32_t type, QPointF at) {
-        if (!(mask_ & EventTap::maskBit(type)) || !judge_)
+        if (!(mask_ & maskBit(type)) || !judge_)
             return true;
         const EventTap::Callback judge = judge_;
         return judge({type, at, type == systemDefined ? std::optional<std::int16_t>(auxControlButtons)

@@ -19,8 +19,14 @@
 // old one lets go, so each device is given back only by the last tap that holds it. The
 // keyboard's lock state (Caps, Num and Scroll Lock) is saved when the keyboard is first
 // held and put back when it is given back: a lock key hit while locked changes nothing.
+//
+// The keyboard's own connection is X11KeyboardConnection's; what each X event is in the
+// lock's vocabulary is X11EventTranslation's.
 #include "EventTap.h"
+#include "InputEvents.h"
 #include "TrustCheck.h"
+#include "X11EventTranslation.h"
+#include "X11KeyboardConnection.h"
 #include "Xcb.h"
 
 #include <QAbstractNativeEventFilter>
@@ -28,15 +34,11 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QObject>
 #include <QPointer>
-#include <QScreen>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -46,31 +48,11 @@
 #undef explicit
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
-
-// Where a point of the root window, in the X server's pixels, is in Qt's global
-// coordinates, which everything else of a lock (the card, its buttons, the pointer as Qt
-// reports it) is in. Qt scales each screen by its own factor (Xft.dpi, QT_SCALE_FACTOR,
-// QT_SCREEN_SCALE_FACTORS) about the screen's top-left corner, which both spaces share.
-QPointF fromRootPixels(double x, double y) {
-    const QPointF pixel(x, y);
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect frame = screen->geometry();
-        const double ratio = screen->devicePixelRatio();
-        const QRectF pixels(frame.topLeft(), QSizeF(frame.size()) * ratio);
-        if (pixels.contains(pixel))
-            return QPointF(frame.topLeft()) + (pixel - QPointF(frame.topLeft())) / ratio;
-    }
-    return pixel;
-}
 
 using namespace std::chrono_literals;
 
@@ -81,77 +63,14 @@ constexpr auto grabPatience = 1000ms;
 // The server tells of almost every way a grab on the root ends; for the rest, one look in
 // this many rechecks while nothing is amiss.
 constexpr int quietRecheckEvery = 4;
-// Keys come in bursts while a cloth goes over the keyboard. Within a burst the keyboard's
-// connection is read at most once a frame, whatever came meanwhile at once.
-constexpr auto burstReadInterval = 16ms;
 
-// Event types, in the numbering of EventTap.h.
-enum : std::uint32_t {
-    leftMouseDown = 1,
-    leftMouseUp = 2,
-    rightMouseDown = 3,
-    rightMouseUp = 4,
-    mouseMoved = 5,
-    leftMouseDragged = 6,
-    rightMouseDragged = 7,
-    keyDown = 10,
-    keyUp = 11,
-    flagsChanged = 12,
-    systemDefined = 14,
-    scrollWheel = 22,
-    otherMouseDown = 25,
-    otherMouseUp = 26,
-    otherMouseDragged = 27,
-};
-constexpr std::int16_t auxControlButtons = 8;
+using namespace InputEvents;
 
-constexpr std::uint64_t keyboardTypes = EventTap::maskBit(keyDown) | EventTap::maskBit(keyUp)
-                                        | EventTap::maskBit(flagsChanged)
-                                        | EventTap::maskBit(systemDefined);
-constexpr std::uint64_t pointerTypes =
-    EventTap::maskBit(leftMouseDown) | EventTap::maskBit(leftMouseUp)
-    | EventTap::maskBit(rightMouseDown) | EventTap::maskBit(rightMouseUp)
-    | EventTap::maskBit(leftMouseDragged) | EventTap::maskBit(rightMouseDragged)
-    | EventTap::maskBit(scrollWheel) | EventTap::maskBit(otherMouseDown)
-    | EventTap::maskBit(otherMouseUp) | EventTap::maskBit(otherMouseDragged);
-
-enum class KeyKind : std::uint8_t { ordinary, modifier, media };
-
-// Shift, Control, Caps Lock, Shift Lock, Meta, Alt, Super, Hyper, Num Lock, Mode switch
-// and the ISO level and group shifts: the keys X treats as modifiers.
-bool isModifierKeysym(xcb_keysym_t sym) {
-    return (sym >= 0xffe1 && sym <= 0xffee)    // Shift_L .. Hyper_R
-           || (sym >= 0xfe01 && sym <= 0xfe13) // ISO_Lock .. ISO_Level5_Lock
-           || sym == 0xff7e                    // Mode_switch
-           || sym == 0xff7f;                   // Num_Lock
-}
-
-// Volume, mute, media transport, brightness and eject keys.
-bool isMediaKeysym(xcb_keysym_t sym) {
-    switch (sym) {
-    case 0x1008ff02: // XF86MonBrightnessUp
-    case 0x1008ff03: // XF86MonBrightnessDown
-    case 0x1008ff04: // XF86KbdLightOnOff
-    case 0x1008ff05: // XF86KbdBrightnessUp
-    case 0x1008ff06: // XF86KbdBrightnessDown
-    case 0x1008ff11: // XF86AudioLowerVolume
-    case 0x1008ff12: // XF86AudioMute
-    case 0x1008ff13: // XF86AudioRaiseVolume
-    case 0x1008ff14: // XF86AudioPlay
-    case 0x1008ff15: // XF86AudioStop
-    case 0x1008ff16: // XF86AudioPrev
-    case 0x1008ff17: // XF86AudioNext
-    case 0x1008ff1c: // XF86AudioRecord
-    case 0x1008ff2c: // XF86Eject
-    case 0x1008ff31: // XF86AudioPause
-    case 0x1008ff3e: // XF86AudioRewind
-    case 0x1008ff97: // XF86AudioForward
-    case 0x1008ffb2: // XF86AudioMicMute
-        return true;
-    default:
-        return false;
-    }
-}
+// The kinds of the keyboard, and those of the pointer that X reports while the pointer is
+// grabbed: a tap for any of them grabs the device.
+constexpr std::uint64_t keyboardMask = mask(keyTypes);
+constexpr std::uint64_t pointerMask = mask(buttonTypes) | maskBit(leftMouseDragged)
+                                      | maskBit(rightMouseDragged) | maskBit(otherMouseDragged);
 
 using Xcb::own;
 
@@ -163,9 +82,6 @@ struct Holders {
     std::optional<std::uint8_t> lockedModifiers;
     // The keyboard is held on Qt's connection for as long as one of our popups is open.
     bool keyboardOnQt = false;
-    // Which keys are modifiers and which media keys, in the server's keyboard mapping:
-    // read by the first tap, again when the mapping changes.
-    std::optional<std::array<KeyKind, 256>> keyKinds;
 };
 
 Holders& holders() {
@@ -173,56 +89,9 @@ Holders& holders() {
     return shared;
 }
 
-// What the server answered each connection of ours to a question asked once: the
-// connections live as long as the application.
-template <typename Answer>
-class PerConnection {
-public:
-    template <typename Ask>
-    Answer operator()(xcb_connection_t* connection, Ask ask) {
-        for (const auto& [asked, answer] : answers_) {
-            if (asked == connection)
-                return answer;
-        }
-        return answers_.emplace_back(connection, ask(connection)).second;
-    }
-
-private:
-    std::vector<std::pair<xcb_connection_t*, Answer>> answers_;
-};
-
-// Which keys are modifiers and which are media keys, by the first keysym of each
-// keycode in the current keyboard mapping.
-void loadKeyKinds(xcb_connection_t* connection) {
-    std::array<KeyKind, 256>& kinds = holders().keyKinds.emplace();
-    kinds.fill(KeyKind::ordinary);
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int first = setup->min_keycode;
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto reply = own(xcb_get_keyboard_mapping_reply(
-        connection, xcb_get_keyboard_mapping(connection, first, count), nullptr));
-    if (!reply || reply->keysyms_per_keycode == 0)
-        return;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply.get());
-    const int perKeycode = reply->keysyms_per_keycode;
-    const int mapped = xcb_get_keyboard_mapping_keysyms_length(reply.get()) / perKeycode;
-    for (int i = 0; i < mapped && first + i < int(kinds.size()); ++i) {
-        for (int level = 0; level < std::min(perKeycode, 2); ++level) {
-            const xcb_keysym_t sym = syms[i * perKeycode + level];
-            if (isModifierKeysym(sym))
-                kinds[first + i] = KeyKind::modifier;
-            else if (isMediaKeysym(sym))
-                kinds[first + i] = KeyKind::media;
-            else
-                continue;
-            break;
-        }
-    }
-}
-
 // XKB requests are refused until the connection has said which version it speaks.
 bool useXkb(xcb_connection_t* connection) {
-    static PerConnection<bool> used;
+    static Xcb::PerConnection<bool> used;
     return used(connection, [](xcb_connection_t* c) {
         auto reply = own(xcb_xkb_use_extension_reply(
             c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
@@ -252,150 +121,10 @@ void restoreLockedModifiers(xcb_connection_t* connection, std::uint8_t modifiers
     xcb_xkb_latch_lock_state(connection, XCB_XKB_ID_USE_CORE_KBD, 0xff, modifiers, 0, 0, 0, 0, 0);
 }
 
-std::uint8_t xinputOpcode(xcb_connection_t* connection) {
-    static PerConnection<std::uint8_t> opcodes;
-    return opcodes(connection, [](xcb_connection_t* c) -> std::uint8_t {
-        static constexpr char name[] = "XInputExtension";
-        auto reply = own(
-            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
-        return reply && reply->present ? reply->major_opcode : 0;
-    });
-}
-
-std::uint32_t buttonType(std::uint32_t button, bool press) {
-    switch (button) {
-    case 1:
-        return press ? leftMouseDown : leftMouseUp;
-    case 3:
-        return press ? rightMouseDown : rightMouseUp;
-    case 4: // wheel up, down, left and right
-    case 5:
-    case 6:
-    case 7:
-        return scrollWheel;
-    default:
-        return press ? otherMouseDown : otherMouseUp;
-    }
-}
-
-std::uint32_t motionType(bool left, bool right, bool other) {
-    if (left)
-        return leftMouseDragged;
-    if (right)
-        return rightMouseDragged;
-    return other ? otherMouseDragged : mouseMoved;
-}
-
-// A touchscreen's first finger also drives the pointer: it moves it, and presses and
-// releases its left button. While the pointer is grabbed, the grab owns the whole touch and
-// gets only those emulated buttons, on our own windows too (owner_events). Qt ignores
-// emulated buttons, expecting the touch events, which went to the grab instead: one that
-// the judge lets pass is posted to our window as the plain click it stands for. Posted, so
-// that whatever the click does (end the lock, and this tap with it) comes after the judging.
-bool postEmulatedButton(const xcb_input_button_press_event_t* event) {
-    const bool press = event->event_type == XCB_INPUT_BUTTON_PRESS;
-    if (!(event->flags & XCB_INPUT_POINTER_EVENT_FLAGS_POINTER_EMULATED) || event->detail != 1
-        || (!press && event->event_type != XCB_INPUT_BUTTON_RELEASE))
-        return false;
-    const QWindowList windows = QGuiApplication::allWindows();
-    const auto window =
-        std::find_if(windows.begin(), windows.end(), [event](const QWindow* window) {
-            return window->handle() && window->winId() == event->event;
-        });
-    if (window == windows.end())
-        return false;
-    const QPointF local =
-        QPointF(event->event_x / 65536.0, event->event_y / 65536.0) / (*window)->devicePixelRatio();
-    QCoreApplication::postEvent(
-        *window,
-        new QMouseEvent(press ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local,
-                        fromRootPixels(event->root_x / 65536.0, event->root_y / 65536.0),
-                        Qt::LeftButton, press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
-    return true;
-}
-
-class X11EventTap;
-
-// The process's own second connection to the X server, for the keyboard grab, read on
-// the main thread as its socket becomes readable. Opened once the app is up (or by the
-// first tap that grabs the keyboard) and kept while the application lives, so that a
-// lock grabs at once.
-class KeyboardConnection final : public QObject {
-public:
-    // Nothing when a second connection to Qt's display cannot be made.
-    static KeyboardConnection* of(xcb_window_t root) {
-        static QPointer<KeyboardConnection> shared;
-        if (shared && !xcb_connection_has_error(shared->connection()))
-            return shared;
-        // A broken connection is replaced only once no tap uses it any longer.
-        if (shared && !shared->taps_.empty())
-            return nullptr;
-        delete shared.data();
-        // DISPLAY names the server Qt connected to; a root of another number would mean
-        // it does not.
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection) || Xcb::rootWindow(connection) != root) {
-            xcb_disconnect(connection);
-            return nullptr;
-        }
-        shared = new KeyboardConnection(connection);
-        return shared;
-    }
-
-    ~KeyboardConnection() override {
-        notifier_.reset();
-        xcb_disconnect(connection_);
-    }
-
-    xcb_connection_t* connection() const { return connection_; }
-
-    void listen(X11EventTap* tap) {
-        taps_.push_back(tap);
-        ++generation_;
-    }
-    void forget(X11EventTap* tap) {
-        std::erase(taps_, tap);
-        ++generation_;
-    }
-
-    // Waiting for a reply reads whatever events came before it into xcb's queue, where
-    // the socket no longer tells of them: read them on the next turn of the event loop.
-    void drainSoon() {
-        if (drainPosted_)
-            return;
-        drainPosted_ = true;
-        QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
-    }
-
-private:
-    explicit KeyboardConnection(xcb_connection_t* connection)
-        : QObject(QCoreApplication::instance()), connection_(connection),
-          notifier_(std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection),
-                                                      QSocketNotifier::Read)) {
-        connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { drain(); });
-        resume_.setSingleShot(true);
-        resume_.setTimerType(Qt::PreciseTimer);
-        connect(&resume_, &QTimer::timeout, this, [this] {
-            if (!xcb_connection_has_error(connection_))
-                notifier_->setEnabled(true);
-            drain();
-        });
-    }
-
-    void drain();
-
-    xcb_connection_t* const connection_;
-    std::unique_ptr<QSocketNotifier> notifier_;
-    // Newest last; a key goes to the newest tap that takes it.
-    std::vector<X11EventTap*> taps_;
-    int generation_ = 0;
-    bool drainPosted_ = false;
-    std::chrono::steady_clock::time_point lastRead_;
-    // Brings the notifier back after a pause in a burst.
-    QTimer resume_;
-};
-
-class X11EventTap final : public QObject, public QAbstractNativeEventFilter, public EventTap {
+class X11EventTap final : public QObject,
+                          public QAbstractNativeEventFilter,
+                          public EventTap,
+                          private X11KeyboardConnection::Listener {
 public:
     static std::unique_ptr<EventTap> create(std::uint64_t mask, Callback callback) {
         lastRefusal() = InputRefusal::unavailable;
@@ -408,8 +137,8 @@ public:
             return nullptr;
 
         // Without a second connection the keyboard is grabbed on Qt's, as the pointer is.
-        KeyboardConnection* keyboard =
-            (mask & keyboardTypes) ? KeyboardConnection::of(display->root) : nullptr;
+        X11KeyboardConnection* keyboard =
+            (mask & keyboardMask) ? X11KeyboardConnection::of(display->root) : nullptr;
         std::unique_ptr<X11EventTap> tap(new X11EventTap(display->connection, keyboard,
                                                          display->root, mask, std::move(callback)));
         if (!tap->grabWaiting())
@@ -473,7 +202,7 @@ public:
     }
 
     // An event from either connection; true when it is swallowed.
-    bool handle(const xcb_generic_event_t* event) {
+    bool handle(const xcb_generic_event_t* event) override {
         if (!enabled_)
             return false;
         // The server says when a grab on the root starts or ends, ours included (focus
@@ -493,8 +222,13 @@ public:
                 takeBack(Wait::forAnswer);
             return false;
         }
+        // Keys are told apart by the keyboard mapping, which has changed.
+        if (type == XCB_MAPPING_NOTIFY) {
+            loadKeymap();
+            return false;
+        }
         TappedEvent tapped;
-        if (!translate(event, tapped) || !(mask_ & maskBit(tapped.type)))
+        if (!X11EventTranslation::translate(event, xinputOpcode_, tapped) || !(mask_ & maskBit(tapped.type)))
             return false;
         // Qt selects XInput events on the physical devices as well as on the master
         // pointer, so one click on our window arrives twice: judge it once.
@@ -511,7 +245,7 @@ public:
             lastDeviceEvent_ = key;
             lastDeviceEventSwallowed_ = swallowed;
             if (!swallowed
-                && postEmulatedButton(
+                && X11EventTranslation::postEmulatedButton(
                     reinterpret_cast<const xcb_input_button_press_event_t*>(event)))
                 return true;
         }
@@ -550,13 +284,13 @@ protected:
     }
 
 private:
-    X11EventTap(xcb_connection_t* connection, KeyboardConnection* keyboard, xcb_window_t root,
+    X11EventTap(xcb_connection_t* connection, X11KeyboardConnection* keyboard, xcb_window_t root,
                 std::uint64_t mask, Callback callback)
         : connection_(connection), keys_(keyboard ? keyboard->connection() : connection),
           keyboard_(keyboard), root_(root), mask_(mask), callback_(std::move(callback)),
-          grabsKeyboard_(mask & keyboardTypes), grabsPointer_(mask & pointerTypes),
-          xinputOpcode_(xinputOpcode(connection)) {
-        if (!holders().keyKinds)
+          grabsKeyboard_(mask & keyboardMask), grabsPointer_(mask & pointerMask),
+          xinputOpcode_(X11EventTranslation::xinputOpcode(connection)) {
+        if (!X11EventTranslation::keymapLoaded())
             loadKeymap();
         if (keyboard_)
             keyboard_->listen(this);
@@ -782,85 +516,9 @@ public:
     }
 
 private:
-
     void loadKeymap() {
-        loadKeyKinds(keys_);
+        X11EventTranslation::loadKeymap(keys_);
         keysRead();
-    }
-
-    TappedEvent keyEvent(const xcb_key_press_event_t* key, bool press) const {
-        const QPointF at = fromRootPixels(key->root_x, key->root_y);
-        switch ((*holders().keyKinds)[key->detail]) {
-        case KeyKind::modifier:
-            return {flagsChanged, at, {}};
-        case KeyKind::media:
-            return {systemDefined, at, auxControlButtons};
-        case KeyKind::ordinary:
-            break;
-        }
-        return {press ? keyDown : keyUp, at, {}};
-    }
-
-    // Core events come for the root window (and the keyboard); Qt's own windows take their
-    // pointer events through XInput 2, so those arrive as generic events.
-    bool translate(const xcb_generic_event_t* event, TappedEvent& out) {
-        switch (event->response_type & 0x7f) {
-        case XCB_KEY_PRESS:
-            out = keyEvent(reinterpret_cast<const xcb_key_press_event_t*>(event), true);
-            return true;
-        case XCB_KEY_RELEASE:
-            out = keyEvent(reinterpret_cast<const xcb_key_press_event_t*>(event), false);
-            return true;
-        case XCB_BUTTON_PRESS:
-        case XCB_BUTTON_RELEASE: {
-            const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
-            const bool press = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
-            out = {buttonType(button->detail, press), fromRootPixels(button->root_x, button->root_y),
-                   {}};
-            return true;
-        }
-        case XCB_MOTION_NOTIFY: {
-            const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
-            const std::uint16_t state = motion->state;
-            out = {motionType(state & XCB_BUTTON_MASK_1, state & XCB_BUTTON_MASK_3,
-                              state & (XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_4
-                                       | XCB_BUTTON_MASK_5)),
-                   fromRootPixels(motion->root_x, motion->root_y), {}};
-            return true;
-        }
-        case XCB_MAPPING_NOTIFY:
-            loadKeymap();
-            return false;
-        case XCB_GE_GENERIC:
-            return translateXInput(reinterpret_cast<const xcb_ge_generic_event_t*>(event), out);
-        default:
-            return false;
-        }
-    }
-
-    bool translateXInput(const xcb_ge_generic_event_t* event, TappedEvent& out) const {
-        if (xinputOpcode_ == 0 || event->extension != xinputOpcode_)
-            return false;
-        const auto* device = reinterpret_cast<const xcb_input_button_press_event_t*>(event);
-        const QPointF at = fromRootPixels(device->root_x / 65536.0, device->root_y / 65536.0);
-        switch (event->event_type) {
-        case XCB_INPUT_BUTTON_PRESS:
-        case XCB_INPUT_BUTTON_RELEASE:
-            out = {buttonType(device->detail, event->event_type == XCB_INPUT_BUTTON_PRESS), at,
-                   {}};
-            return true;
-        case XCB_INPUT_MOTION: {
-            // The mask of held buttons follows the fixed part of the event; bit n is button n.
-            const auto* buttons = reinterpret_cast<const std::uint32_t*>(device + 1);
-            const std::uint32_t held = device->buttons_len > 0 ? buttons[0] : 0;
-            out = {motionType(held & (1u << 1), held & (1u << 3),
-                              held & ((1u << 2) | (~0u << 4))),
-                   at, {}};
-            return true;
-        }
-        default:
-            return false;
-        }
     }
 
     struct DeviceEventKey {
@@ -881,7 +539,7 @@ private:
     // Qt's connection, and the one the keyboard is grabbed on: our own, or Qt's again.
     xcb_connection_t* const connection_;
     xcb_connection_t* const keys_;
-    const QPointer<KeyboardConnection> keyboard_;
+    const QPointer<X11KeyboardConnection> keyboard_;
     const xcb_window_t root_;
     const std::uint64_t mask_;
     const Callback callback_;
@@ -896,37 +554,6 @@ private:
     int quietRechecks_ = 0;
 };
 
-void KeyboardConnection::drain() {
-    drainPosted_ = false;
-    if (resume_.isActive())
-        return;
-    // More so soon after the last read is a burst: the socket waits until a frame has
-    // passed since, and is read once then.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastRead_ < burstReadInterval) {
-        notifier_->setEnabled(false);
-        resume_.start(std::chrono::ceil<std::chrono::milliseconds>(burstReadInterval - (now - lastRead_)));
-        return;
-    }
-    lastRead_ = now;
-    // One read of the socket, then what it brought: the notifier tells when there is more.
-    xcb_generic_event_t* event = xcb_poll_for_event(connection_);
-    for (; event; event = xcb_poll_for_queued_event(connection_)) {
-        // A tap may end another, or itself, while it judges the event: then the event has
-        // been judged by whoever was left to judge it.
-        const int generation = generation_;
-        for (std::size_t i = taps_.size(); i-- > 0 && generation == generation_;) {
-            if (taps_[i]->handle(event))
-                break;
-        }
-        std::free(event);
-    }
-    // A broken connection reads as always ready: stop listening to it. Its grab is gone
-    // with it, and the next tap opens a new one.
-    if (xcb_connection_has_error(connection_))
-        notifier_->setEnabled(false);
-}
-
 } // namespace
 
 std::unique_ptr<EventTap> createSystemEventTap(std::uint64_t mask, EventTap::Callback callback) {
@@ -939,10 +566,10 @@ void prepareSystemEventTap() {
     if (isWaylandSession())
         return;
     if (const std::optional<Xcb::Display> display = Xcb::display()) {
-        xinputOpcode(display->connection);
-        if (KeyboardConnection* keyboard = KeyboardConnection::of(display->root)) {
+        X11EventTranslation::xinputOpcode(display->connection);
+        if (X11KeyboardConnection* keyboard = X11KeyboardConnection::of(display->root)) {
             useXkb(keyboard->connection());
-            loadKeyKinds(keyboard->connection());
+            X11EventTranslation::loadKeymap(keyboard->connection());
             keyboard->drainSoon();
         }
     }

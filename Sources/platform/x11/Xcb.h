@@ -1,7 +1,7 @@
 #pragma once
 
 // Small pieces every X11 stand-in needs: Qt's own connection, the root window Qt runs on,
-// and replies that free themselves.
+// replies that free themselves, and answers kept for each connection.
 
 #include <QGuiApplication>
 
@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace Xcb {
 
@@ -63,5 +65,23 @@ inline std::optional<Display> display() {
         return std::nullopt;
     return Display{c, root};
 }
+
+// What the server answered each connection of ours to a question asked once: the
+// connections live as long as the application.
+template <typename Answer>
+class PerConnection {
+public:
+    template <typename Ask>
+    Answer operator()(xcb_connection_t* connection, Ask ask) {
+        for (const auto& [asked, answer] : answers_) {
+            if (asked == connection)
+                return answer;
+        }
+        return answers_.emplace_back(connection, ask(connection)).second;
+    }
+
+private:
+    std::vector<std::pair<xcb_connection_t*, Answer>> answers_;
+};
 
 } // namespace Xcb
