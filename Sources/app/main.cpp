@@ -11,6 +11,7 @@
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "Translations.h"
+#include "AppIdentity.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -157,7 +158,7 @@ int main(int argc, char* argv[]) {
     Translations::install();
     FeedFetcher::useHelperProgram(QCoreApplication::applicationFilePath());
     // Lets the desktop match the app's windows to its desktop file.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.tidymote.Tidymote"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppIdentity::desktopFileId));
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Claimed again: another instance may have started meanwhile.

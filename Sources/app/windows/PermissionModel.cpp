@@ -3,6 +3,7 @@
 #include "AppResources.h"
 #include "Log.h"
 #include "TrustCheck.h"
+#include "AppIdentity.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -60,7 +61,7 @@ QString extractedPage() {
 }
 
 // The app's page in GNOME's settings goes by the id of its desktop file.
-const QString desktopFileId = QStringLiteral("io.tidymote.Tidymote");
+const QString desktopFileId = QString::fromLatin1(AppIdentity::desktopFileId);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "ShortcutsPermission.h"
 
 #include "Log.h"
+#include "AppIdentity.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -53,7 +54,7 @@ QMap<QString, QStringList> permissionsIn(const QVariant& argument) {
 
 } // namespace
 
-const char* const ShortcutsPermission::appId = "io.tidymote.Tidymote.desktop";
+const char* const ShortcutsPermission::appId = AppIdentity::desktopFileName;
 
 ShortcutsPermission::Answer ShortcutsPermission::remembered() {
     {

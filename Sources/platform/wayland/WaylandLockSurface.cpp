@@ -37,6 +37,7 @@
 #include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+#include "AppIdentity.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -72,7 +73,7 @@ constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
 constexpr int keyboardLeavesAllowed = 3;
 constexpr auto fightWindow = std::chrono::seconds(1);
 // What fullscreen covers call themselves: the desktop remembers permissions by this id.
-constexpr char appId[] = "io.tidymote.Tidymote";
+constexpr const char* appId = AppIdentity::desktopFileId;
 
 bool isModifierKey(std::uint32_t key) {
     switch (key) {
