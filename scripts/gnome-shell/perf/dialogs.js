@@ -7,7 +7,8 @@
 //   closed <the dialog's title>
 // "Ready for keys" means what the dialog's own key handling needs: it has finished
 // opening, holds the shell's modal grab, and the stage's key focus is inside it. Only
-// then does a key pressed and released answer it. Test infrastructure, never the app's.
+// then does a key pressed and released answer it. It also has windows appear and go at
+// once (see below). Test infrastructure, never the app's.
 
 const {Gio, GLib} = imports.gi;
 
@@ -52,6 +53,14 @@ function watch(dialog) {
 }
 
 Main.layoutManager.modalDialogGroup.connect('actor-added', (group, child) => watch(child));
+
+// The shell grows each new window from a hundredth of its size over 150 ms, and more under
+// load, while the window already has the keyboard: a click aimed at the window meanwhile
+// lands on the desktop behind it (a right click there opens the desktop's menu, which then
+// keeps the keyboard and the pointer from every window). Like mutter's own effects in the
+// test session (MUTTER_DEBUG_DISABLE_ANIMATIONS, which the shell does not read), the shell's
+// window effects are turned off: windows appear, change size and close at once.
+Main.wm._shouldAnimate = () => false;
 
 // The shell hands this module to its performance scripting next, which would start a
 // helper process (through a fork that runs JavaScript before it execs, and can deadlock
