@@ -101,7 +101,7 @@ private slots:
         // away from the alert, which mutter places at the top left (a click would take the
         // keyboard back from the alert).
         QVERIFY(WaylandInput::scroll(witness.geometry().bottomRight() - QPoint(60, 60), 2));
-        QTRY_VERIFY_WITH_TIMEOUT(witness.wheelEvents() > 0, WaylandInput::deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(witness.wheelEvents(), 2, WaylandInput::deadline);
         QCOMPARE(app.count("blocking input"), 0);
         QCOMPARE(app.count("lock waits"), 0);
 
@@ -119,7 +119,9 @@ private slots:
 
         // Quitting ends the lock, and the keyboard comes back to the witness. A key that
         // leaked would have needed the keyboard too: every "x" it ever saw came through
-        // the lock.
+        // the lock. A wheel turn needs no keyboard, and mutter may hand one turned during
+        // the lock on only once the lock has ended (its input runs on a thread of its own):
+        // a turn leaked if it reached the witness before the keyboard came back for good.
         app.stop();
         QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
         QTRY_VERIFY_WITH_TIMEOUT(witness.hasKeyboard(), WaylandInput::deadline);
@@ -128,7 +130,10 @@ private slots:
                                  WaylandInput::deadline);
         QVERIFY2(!witness.keysPressed().contains(QStringLiteral("x")),
                  qPrintable(witness.events().join(QLatin1Char('\n'))));
-        QCOMPARE(witness.wheelEvents(), 0);
+        const qsizetype back = witness.events().lastIndexOf(QStringLiteral("keyboard enter"));
+        QVERIFY(back >= 0);
+        const QStringList during = witness.events().mid(0, back);
+        QVERIFY2(during.filter(QStringLiteral("axis")).isEmpty(), qPrintable(during.join(QLatin1Char('\n'))));
     }
 };
 
