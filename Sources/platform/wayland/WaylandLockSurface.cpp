@@ -1,6 +1,7 @@
 // The lock surface where a Wayland compositor owns the input: whoever owns the covering
-// surfaces gets the keys. On its own connection to the compositor (not Qt's, which may
-// not even be a Wayland one), it puts one overlay layer-shell cover on every output, with
+// surfaces gets the keys. On a connection of our own to the compositor (not Qt's, which may
+// not even be a Wayland one), kept open between locks (see KeptConnection), it puts one
+// overlay layer-shell cover on every output, with
 // exclusive keyboard interactivity and a shortcuts inhibitor, so that every key, desktop
 // shortcuts included, comes here. Where the compositor offers it, each cover also keeps the
 // session from going idle while it shows. In the keyboard-only lock the covers take no pointer
@@ -26,10 +27,9 @@
 #include "ShortcutsPermission.h"
 
 #include "FocusedOutputProbe.h"
+#include "KeptConnection.h"
 #include "LayerSurface.h"
 #include "ShmBuffer.h"
-#include "WaylandConnection.h"
-#include "WaylandOutput.h"
 #include "WidgetSubsurface.h"
 
 #include "WlrLayerShell.h"
@@ -45,7 +45,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -53,7 +52,6 @@
 #include <wayland-client.h>
 
 #include <linux/input-event-codes.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,22 +105,19 @@ constexpr std::uint32_t leftDown = leftMouseDown, leftUp = leftMouseUp, rightDow
 
 class WaylandLockSurface;
 
-// Reads what the compositor sent, which the event loop found waiting, and dispatches it:
-// one read, without the poll of wl_display_dispatch. A burst of keys costs one wake-up.
-int readAndDispatch(wl_display* display) {
-    if (wl_display_prepare_read(display) != 0)
-        return wl_display_dispatch_pending(display);
-    if (wl_display_read_events(display) < 0)
-        return -1;
-    return wl_display_dispatch_pending(display);
+// Whether the compositor on `kept` offers what a lock needs: covers of its layer shell, or
+// fullscreen toplevels whose shortcuts can be inhibited.
+bool canHoldLocks(const KeptConnection& kept) {
+    return kept.wayland().hasEssentials()
+           && (kept.wayland().layerShell() || (kept.wmBase() && kept.shortcutsInhibitManager()));
 }
 
 // An output, and the cover on it while there is one.
-struct Output : WaylandOutput {
-    Output(WaylandLockSurface* owner, wl_registry* registry, std::uint32_t name,
-           std::uint32_t version, zxdg_output_manager_v1* layout)
-        : WaylandOutput(registry, name, version, layout), owner(owner) {}
+struct Output {
+    Output(WaylandLockSurface* owner, WaylandOutput& screen) : owner(owner), screen(&screen) {}
     WaylandLockSurface* owner;
+    // The connection's, which outlives this.
+    WaylandOutput* screen;
     wl_surface* surface = nullptr;
     // Where the top-left corner of that surface is, in the layout: the output's own, or a
     // notice's.
@@ -146,28 +141,41 @@ struct Output : WaylandOutput {
     // From the layout to the surface, and back.
     QPointF toSurface(QPointF global) const { return (global - QPointF(origin)) * ratio; }
     QPointF fromSurface(QPointF local) const { return QPointF(origin) + local / ratio; }
+
+    const QRect& frame() const { return screen->frame(); }
+    wl_output* output() const { return screen->output(); }
+    QSize pixelSize() const { return screen->pixelSize(); }
+    int scale() const { return screen->scale(); }
 };
 
 class WaylandLockSurface final : public QObject,
                                  public LockSurface,
-                                 public WaylandConnection::Listener,
-                                 public WaylandSeat::Listener {
+                                 public KeptConnection::Client {
 public:
     WaylandLockSurface() = default;
     ~WaylandLockSurface() override {
         // Its owner never lets it go from inside its own event handling.
-        Q_ASSERT(dispatching_ == 0);
-        dispatching_ = 0;
-        release();
+        Q_ASSERT(!kept_ || !kept_->dispatching());
+        releaseNow();
     }
 
-    // Connects and looks at what the compositor offers; false when it cannot hold a lock.
+    // Takes the kept connection and looks at what the compositor offers; false when it
+    // cannot hold a lock.
     bool connect() {
-        connection_ = std::make_unique<WaylandConnection>(*this, *this);
-        if (!connection_->open())
+        kept_ = KeptConnection::get();
+        if (!kept_ || !canHoldLocks(*kept_)) {
+            kept_.reset();
             return false;
+        }
+        connection_ = &kept_->wayland();
         hasLayerShell_ = connection_->layerShell() != nullptr;
-        return connection_->hasEssentials() && (hasLayerShell_ || (wmBase_ && inhibitManager_));
+        wmBase_ = kept_->wmBase();
+        inhibitManager_ = kept_->shortcutsInhibitManager();
+        idleInhibitManager_ = kept_->idleInhibitManager();
+        kept_->add(*this);
+        for (WaylandOutput& screen : kept_->outputs())
+            outputs_.emplace_back(this, screen);
+        return true;
     }
 
     // Whether the keyboard alone can be locked: only covers of the layer shell can let the
@@ -201,7 +209,7 @@ public:
         }
         for (Output& output : outputs_)
             makeCover(output);
-        wl_display_flush(display());
+        kept_->flush();
         // The lock is held once a cover has the keyboard, and not before.
         const QDeadlineTimer deadline(keyboardPatience);
         while (!isHeld() && !deadline.hasExpired()) {
@@ -241,21 +249,12 @@ public:
         listen();
         show(panel, false, false);
         placeCard(frame);
-        wl_display_flush(display());
+        kept_->flush();
         return true;
     }
 
-    // Reads what the compositor says as it comes, from the event loop.
-    void listen() {
-        if (notifier_)
-            return;
-        notifier_ = connection_->readFromEventLoop(this, [this] { readEvents(); }, [this] {
-            if (display())
-                dispatchWith(wl_display_dispatch_pending);
-            if (display())
-                wl_display_flush(display());
-        });
-    }
+    // Hears from now on what the compositor says as it comes, from the event loop.
+    void listen() { listening_ = true; }
 
     void show(QWidget* card, bool blackout, bool) override {
         // Covers already stay above every window here: they are overlay surfaces.
@@ -271,7 +270,7 @@ public:
         for (Output& output : outputs_)
             paintCover(output);
         attachCard();
-        wl_display_flush(display());
+        kept_->flush();
     }
 
     void placeCard(const QRect& frame) override {
@@ -338,7 +337,7 @@ public:
         detachCard();
         for (Output& output : outputs_)
             paintCover(output);
-        wl_display_flush(display());
+        kept_->flush();
     }
 
     bool showsCardAsWindow() const override { return false; }
@@ -376,53 +375,39 @@ private:
         mask_ = mask;
         for (Output& output : outputs_)
             paintCover(output);
-        wl_display_flush(display());
+        kept_->flush();
         return true;
     }
 
-    // Null before the connection is open and once it is closed.
+    // Null before the connection is taken and once this is released.
     wl_display* display() const { return connection_ ? connection_->display() : nullptr; }
-
-    // Runs one of libwayland's dispatches, whose listeners may end up letting this surface
-    // go (a click on the card that ends the lock): closing the connection under the
-    // dispatch would pull the display from under libwayland, so a release asked for
-    // meanwhile waits until the outermost dispatch has returned. Check display() after.
-    int dispatchWith(int (*dispatch)(wl_display*)) {
-        ++dispatching_;
-        const int result = dispatch(display());
-        if (--dispatching_ == 0 && releasePending_)
-            release();
-        return result;
-    }
 
     // Blocks until the compositor says something or the deadline passes.
     bool waitForEvents(const QDeadlineTimer& deadline) {
-        while (display() && wl_display_prepare_read(display()) != 0)
-            dispatchWith(wl_display_dispatch_pending);
-        if (!display())
-            return false;
-        wl_display_flush(display());
-        pollfd fd{wl_display_get_fd(display()), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, int(std::max<qint64>(0, deadline.remainingTime())));
-        if (ready <= 0) {
-            wl_display_cancel_read(display());
-            return ready == 0;
-        }
-        if (wl_display_read_events(display()) < 0)
-            return false;
-        return dispatchWith(wl_display_dispatch_pending) >= 0 && display();
+        return kept_->waitForEvents(deadline) && display();
     }
 
-    void readEvents() {
-        if (!display())
+    // The listeners of a dispatch may end up letting this surface go (a click on the card
+    // that ends the lock): destroying the covers and the card under the dispatch would pull
+    // them from under the code that is handling their events, so a release asked for
+    // meanwhile waits until the outermost dispatch has returned.
+    void dispatched() override {
+        if (releasePending_)
+            releaseNow();
+    }
+
+    void connectionLost() override { lose(); }
+
+    bool owns(wl_surface* surface) const override {
+        if (surface == cardSurface())
+            return true;
+        return std::any_of(outputs_.begin(), outputs_.end(),
+                           [&](const Output& output) { return output.surface == surface; });
+    }
+
+    void eventsRead() override {
+        if (!listening_ || !display())
             return;
-        const int dispatched = dispatchWith(readAndDispatch);
-        if (!display())
-            return;
-        if (dispatched < 0) {
-            lose();
-            return;
-        }
         // Judged after the whole batch: some compositors move the keyboard between our own
         // covers with a leave and an enter on every click.
         if (awaiting_) {
@@ -436,8 +421,6 @@ private:
         }
         if (focusProbe_ && focusProbe_->done())
             focusProbe_.reset();
-        if (display())
-            wl_display_flush(display());
     }
 
     // Whether the keyboard has left the covers since the last batch, and if so, what then.
@@ -722,18 +705,23 @@ private:
         holding_ = false;
         awaiting_ = false;
         judge_ = nullptr;
-        if (dispatching_ > 0) {
+        if (kept_->dispatching())
             releasePending_ = true;
+        else
+            releaseNow();
+    }
+
+    // Destroys everything this made on the connection, which stays open for the next lock.
+    void releaseNow() {
+        if (!display())
             return;
-        }
+        holding_ = false;
+        awaiting_ = false;
+        judge_ = nullptr;
         releasePending_ = false;
+        listening_ = false;
         delete permission_;
         permission_ = nullptr;
-        if (notifier_) {
-            notifier_->setEnabled(false);
-            notifier_->deleteLater();
-            notifier_ = nullptr;
-        }
         cardView_.reset();
         cardOn_ = nullptr;
         focusProbe_.reset();
@@ -742,17 +730,13 @@ private:
         for (Output& output : outputs_)
             destroyCover(output);
         outputs_.clear();
-        // Closing the connection frees no proxy still alive.
-        if (wmBase_)
-            xdg_wm_base_destroy(wmBase_);
-        if (inhibitManager_)
-            zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibitManager_);
-        if (idleInhibitManager_)
-            zwp_idle_inhibit_manager_v1_destroy(idleInhibitManager_);
+        kept_->flush();
+        kept_->remove(*this);
+        kept_.reset();
+        connection_ = nullptr;
         wmBase_ = nullptr;
         inhibitManager_ = nullptr;
         idleInhibitManager_ = nullptr;
-        connection_.reset();
     }
 
     // The output whose frame holds `global`.
@@ -824,37 +808,20 @@ private:
             pressed_ = down ? target : nullptr;
     }
 
-    // What the registry says, beside what WaylandConnection binds itself.
-    void globalAdded(const WaylandConnection::Global& global) override {
-        if (global.is(xdg_wm_base_interface)) {
-            wmBase_ = static_cast<xdg_wm_base*>(global.bind(xdg_wm_base_interface, 1));
-            xdg_wm_base_add_listener(wmBase_, &wmBaseListener, this);
-        } else if (global.is(zwp_keyboard_shortcuts_inhibit_manager_v1_interface)) {
-            inhibitManager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
-                global.bind(zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
-        } else if (global.is(zwp_idle_inhibit_manager_v1_interface)) {
-            idleInhibitManager_ = static_cast<zwp_idle_inhibit_manager_v1*>(
-                global.bind(zwp_idle_inhibit_manager_v1_interface, 1));
-        }
-    }
-    void outputAdded(const WaylandConnection::Global& global) override {
-        Output& output = outputs_.emplace_back(this, global.registry, global.name, global.version,
-                                               connection_->outputLayout());
+    // Outputs as the compositor adds and removes them.
+    void outputAdded(WaylandOutput& screen) override {
+        Output& output = outputs_.emplace_back(this, screen);
         // An output plugged in during a lock is covered at once.
         makeCover(output);
     }
-    void globalRemoved(std::uint32_t name) override {
+    void outputRemoved(WaylandOutput& screen) override {
         const auto output = std::find_if(outputs_.begin(), outputs_.end(),
-                                         [&](const Output& known) { return known.name() == name; });
+                                         [&](const Output& known) { return known.screen == &screen; });
         if (output == outputs_.end())
             return;
         destroyCover(*output);
         outputs_.erase(output);
         attachCard();
-    }
-    void outputLayoutAdded() override {
-        for (Output& output : outputs_)
-            output.describe(connection_->outputLayout());
     }
 
     // What the keyboard and the pointer say.
@@ -928,7 +895,6 @@ private:
     }
 
     // The C callbacks of the shell's protocols, each handing over to the surface.
-    static void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
     static void shellSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
         auto* output = static_cast<Output*>(data);
         xdg_surface_ack_configure(output->shellSurface, serial);
@@ -954,20 +920,23 @@ private:
         static_cast<Output*>(data)->inhibiting = false;
     }
 
-    static constexpr xdg_wm_base_listener wmBaseListener{ping};
     static constexpr xdg_surface_listener shellSurfaceListener{shellSurfaceConfigure};
     static constexpr xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr,
                                                             nullptr};
     static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener inhibitorListener{inhibitorActive,
                                                                                    inhibitorInactive};
 
-    std::unique_ptr<WaylandConnection> connection_;
-    // Whether the compositor has a layer shell, answered also once the connection is closed.
+    // Held from connect() until the release; connection_ is its, meanwhile.
+    std::shared_ptr<KeptConnection> kept_;
+    const WaylandConnection* connection_ = nullptr;
+    // Whether the compositor has a layer shell, answered also once this is released.
     bool hasLayerShell_ = false;
+    // The connection's globals, meanwhile.
     xdg_wm_base* wmBase_ = nullptr;
     zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitManager_ = nullptr;
     zwp_idle_inhibit_manager_v1* idleInhibitManager_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
+    // Whether what the compositor says is heard as it comes (see listen()).
+    bool listening_ = false;
     // A list: the protocol callbacks hold on to each output's address.
     std::list<Output> outputs_;
 
@@ -975,9 +944,7 @@ private:
     EventTap::Callback judge_;
     bool holding_ = false;
     InputRefusal refusal_ = InputRefusal::unavailable;
-    // How deep inside libwayland's dispatch this surface is, and whether it was let go
-    // meanwhile (see dispatchWith).
-    int dispatching_ = 0;
+    // Let go inside a dispatch (see dispatched()).
     bool releasePending_ = false;
     // The covers are up, but the desktop is asking the user whether they may hold the keys.
     bool awaiting_ = false;
@@ -1035,10 +1002,11 @@ std::unique_ptr<LockSurface> createWaylandLockSurface() {
 }
 
 bool waylandCanHoldLocks() {
-    return WaylandLockSurface().connect();
+    const std::shared_ptr<KeptConnection> kept = KeptConnection::get();
+    return kept && canHoldLocks(*kept);
 }
 
 bool waylandHoldsKeyboardAlone() {
-    WaylandLockSurface surface;
-    return surface.connect() && surface.holdsKeyboardAlone();
+    const std::shared_ptr<KeptConnection> kept = KeptConnection::get();
+    return kept && canHoldLocks(*kept) && kept->wayland().layerShell();
 }
