@@ -7,6 +7,9 @@
 // session from going idle while it shows. In the keyboard-only lock the covers take no pointer
 // input, so clicks reach other apps; in the pointer locks they take it all.
 //
+// The covers themselves are WaylandCovers'; this holds the lock with them: whether the
+// keyboard is ours, what the seat's devices do over them, and the card.
+//
 // The card is a subsurface of the cover on its output (two overlay surfaces have no
 // defined stacking order): the real card widget, never shown as a window of its own, is
 // rendered into shared-memory buffers, and pointer events on it are handed to its buttons
@@ -28,16 +31,8 @@
 
 #include "FocusedOutputProbe.h"
 #include "KeptConnection.h"
-#include "LayerSurface.h"
-#include "ShmBuffer.h"
+#include "WaylandCovers.h"
 #include "WidgetSubsurface.h"
-
-#include "WlrLayerShell.h"
-#include "idle-inhibit-unstable-v1-client-protocol.h"
-#include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
-#include "viewporter-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
-#include "AppIdentity.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -56,7 +51,6 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <list>
 #include <memory>
 #include <set>
 #include <utility>
@@ -70,8 +64,6 @@ constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
 // between the rounds.
 constexpr int keyboardLeavesAllowed = 3;
 constexpr auto fightWindow = std::chrono::seconds(1);
-// What fullscreen covers call themselves: the desktop remembers permissions by this id.
-constexpr const char* appId = AppIdentity::desktopFileId;
 
 bool isModifierKey(std::uint32_t key) {
     switch (key) {
@@ -103,8 +95,6 @@ constexpr std::uint32_t leftDown = leftMouseDown, leftUp = leftMouseUp, rightDow
                         rightUp = rightMouseUp, otherDown = otherMouseDown, otherUp = otherMouseUp,
                         wheel = scrollWheel;
 
-class WaylandLockSurface;
-
 // Whether the compositor on `kept` offers what a lock needs: covers of its layer shell, or
 // fullscreen toplevels whose shortcuts can be inhibited.
 bool canHoldLocks(const KeptConnection& kept) {
@@ -112,41 +102,7 @@ bool canHoldLocks(const KeptConnection& kept) {
            && (kept.wayland().layerShell() || (kept.wmBase() && kept.shortcutsInhibitManager()));
 }
 
-// An output, and the cover on it while there is one.
-struct Output {
-    Output(WaylandLockSurface* owner, WaylandOutput& screen) : owner(owner), screen(&screen) {}
-    WaylandLockSurface* owner;
-    // The connection's, which outlives this.
-    WaylandOutput* screen;
-    wl_surface* surface = nullptr;
-    // Where the top-left corner of that surface is, in the layout: the output's own, or a
-    // notice's.
-    QPoint origin;
-    std::unique_ptr<LayerSurface> layer;
-    xdg_surface* shellSurface = nullptr;
-    xdg_toplevel* toplevel = nullptr;
-    // The size the last toplevel configure asked for, applied with its surface configure.
-    QSize pendingSize;
-    zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
-    bool inhibiting = false;
-    zwp_idle_inhibitor_v1* idleInhibitor = nullptr;
-    wp_viewport* viewport = nullptr;
-    // The surface's size as the compositor configured it, in the surface's coordinates.
-    QSize size;
-    // How many of those go to one of the layout's, which some compositors count in the
-    // output's pixels (GNOME's, scaling by whole numbers).
-    double ratio = 1;
-    bool configured = false;
-
-    // From the layout to the surface, and back.
-    QPointF toSurface(QPointF global) const { return (global - QPointF(origin)) * ratio; }
-    QPointF fromSurface(QPointF local) const { return QPointF(origin) + local / ratio; }
-
-    const QRect& frame() const { return screen->frame(); }
-    wl_output* output() const { return screen->output(); }
-    QSize pixelSize() const { return screen->pixelSize(); }
-    int scale() const { return screen->scale(); }
-};
+using Output = WaylandCovers::Output;
 
 class WaylandLockSurface final : public QObject,
                                  public LockSurface,
@@ -169,12 +125,7 @@ public:
         }
         connection_ = &kept_->wayland();
         hasLayerShell_ = connection_->layerShell() != nullptr;
-        wmBase_ = kept_->wmBase();
-        inhibitManager_ = kept_->shortcutsInhibitManager();
-        idleInhibitManager_ = kept_->idleInhibitManager();
         kept_->add(*this);
-        for (WaylandOutput& screen : kept_->outputs())
-            outputs_.emplace_back(this, screen);
         return true;
     }
 
@@ -187,7 +138,7 @@ public:
     // Once: a lock that changes what it holds changes it through its tap (see setMask).
     std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
         refusal_ = InputRefusal::unavailable;
-        if (!display() || outputs_.empty() || holding_)
+        if (!display() || kept_->outputs().empty() || holding_ || covers_)
             return nullptr;
         if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
             refusal_ = InputRefusal::keyboardAlone;
@@ -207,8 +158,7 @@ public:
                     onActiveScreen();
             });
         }
-        for (Output& output : outputs_)
-            makeCover(output);
+        makeCovers(std::nullopt);
         kept_->flush();
         // The lock is held once a cover has the keyboard, and not before.
         const QDeadlineTimer deadline(keyboardPatience);
@@ -241,11 +191,10 @@ public:
     // One surface of the layer shell, just the panel's size, where the panel is: it takes
     // clicks on the panel and never the keyboard.
     bool showPassive(QWidget* panel, const QRect& frame) override {
-        if (!display() || !hasLayerShell_ || holding_ || passiveFrame_)
+        if (!display() || !hasLayerShell_ || holding_ || covers_)
             return false;
         passiveFrame_ = frame;
-        for (Output& output : outputs_)
-            makeCover(output);
+        makeCovers(frame);
         listen();
         show(panel, false, false);
         placeCard(frame);
@@ -267,8 +216,7 @@ public:
         if (cardFrame_)
             card_->move(cardFrame_->topLeft());
         card_->show();
-        for (Output& output : outputs_)
-            paintCover(output);
+        paintCovers();
         attachCard();
         kept_->flush();
     }
@@ -290,9 +238,10 @@ public:
 
     std::vector<Cover> covers() const override {
         std::vector<Cover> covers;
-        for (const Output& output : outputs_)
-            if (output.surface && black_)
-                covers.push_back({output.frame(), quintptr(output.surface)});
+        if (covers_ && black_)
+            for (const Output& output : covers_->outputs())
+                if (output.surface)
+                    covers.push_back({output.frame(), quintptr(output.surface)});
         return covers;
     }
 
@@ -302,7 +251,7 @@ public:
     }
 
     double cardScale(const QRect& screen) const override {
-        const Output* output = outputAt(QRectF(screen).center());
+        const Output* output = covers_ ? covers_->outputAt(QRectF(screen).center()) : nullptr;
         return output && output->ratio > 0 ? 1 / output->ratio : 1;
     }
 
@@ -310,11 +259,13 @@ public:
     // compositor counts as focused. (Which cover gets the keyboard says nothing: every one
     // asks for it, and compositors pick one of their own.)
     std::optional<QRect> activeScreen() const override {
+        if (!covers_)
+            return std::nullopt;
         const Output* output = nullptr;
         if (pointerSeen_) {
-            output = outputAt(*pointer_);
+            output = covers_->outputAt(*pointer_);
         } else {
-            for (const Output& known : outputs_)
+            for (const Output& known : covers_->outputs())
                 if (known.output() == focusedOutput_)
                     output = &known;
         }
@@ -335,8 +286,7 @@ public:
         }
         card_ = nullptr;
         detachCard();
-        for (Output& output : outputs_)
-            paintCover(output);
+        paintCovers();
         kept_->flush();
     }
 
@@ -373,8 +323,7 @@ private:
             return false;
         }
         mask_ = mask;
-        for (Output& output : outputs_)
-            paintCover(output);
+        paintCovers();
         kept_->flush();
         return true;
     }
@@ -399,10 +348,7 @@ private:
     void connectionLost() override { lose(); }
 
     bool owns(wl_surface* surface) const override {
-        if (surface == cardSurface())
-            return true;
-        return std::any_of(outputs_.begin(), outputs_.end(),
-                           [&](const Output& output) { return output.surface == surface; });
+        return surface == cardSurface() || (covers_ && covers_->find(surface));
     }
 
     void eventsRead() override {
@@ -469,16 +415,7 @@ private:
             lose();
             return;
         }
-        for (Output& output : outputs_) {
-            if (!output.layer)
-                continue;
-            zwlr_layer_surface_v1_set_keyboard_interactivity(
-                output.layer->layer(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-            wl_surface_commit(output.surface);
-            zwlr_layer_surface_v1_set_keyboard_interactivity(
-                output.layer->layer(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-            wl_surface_commit(output.surface);
-        }
+        covers_->askKeyboardBack();
         if (!keyboardDue_) {
             keyboardDue_ = new QTimer(this);
             keyboardDue_->setSingleShot(true);
@@ -496,10 +433,7 @@ private:
     bool isHeld() const {
         if (!keyboardFocus_)
             return false;
-        if (holdsKeyboardAlone())
-            return true;
-        const auto* output = static_cast<const Output*>(wl_surface_get_user_data(keyboardFocus_));
-        return output && output->inhibiting;
+        return holdsKeyboardAlone() || (covers_ && covers_->inhibits(keyboardFocus_));
     }
 
     void lose() {
@@ -511,151 +445,31 @@ private:
             onLost();
     }
 
-    void makeCover(Output& output) {
-        if (output.surface || !(holding_ || passiveFrame_))
-            return;
-        if (passiveFrame_ && !output.frame().contains(passiveFrame_->center()))
-            return;
-        output.surface = wl_compositor_create_surface(connection_->compositor());
-        wl_surface_set_user_data(output.surface, &output);
-        output.origin = passiveFrame_ ? passiveFrame_->topLeft() : output.frame().topLeft();
-        if (passiveFrame_)
-            makePassiveOverlay(output);
-        else if (hasLayerShell_)
-            makeOverlay(output);
-        else
-            makeFullscreenWindow(output);
+    // The covers of a lock, or with `notice`, the notice's one overlay.
+    void makeCovers(std::optional<QRect> notice) {
+        covers_ = std::make_unique<WaylandCovers>(*kept_, notice);
+        covers_->onConfigured = [this](Output&) { attachCard(); };
+        covers_->onUncovering = [this](Output& output) {
+            if (cardOn_ == &output)
+                detachCard();
+            if (keyboardFocus_ == output.surface)
+                keyboardFocus_ = nullptr;
+            if (pointerFocus_ == output.surface)
+                pointerFocus_ = nullptr;
+        };
+        covers_->paint(look());
         // Nobody types through a lock, and a session gone idle would blank or lock the
-        // screen under it; an inhibitor counts while its surface is visible.
-        if (idleInhibitManager_ && holding_)
-            output.idleInhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(idleInhibitManager_,
-                                                                              output.surface);
-        if (connection_->viewporter())
-            output.viewport = wp_viewporter_get_viewport(connection_->viewporter(), output.surface);
-        wl_surface_commit(output.surface);
+        // screen under it.
+        covers_->coverAll(holding_);
     }
 
-    // Puts the output's surface on the overlay layer as `role`.
-    void putOnLayer(Output& output, const char* role) {
-        output.layer = std::make_unique<LayerSurface>(connection_->layerShell(), output.surface,
-                                                      output.output(), role);
-        output.layer->onConfigure = [this, &output](QSize size) { configure(output, size); };
-        // The compositor took a cover away (its output is going): nothing to show there.
-        output.layer->onClosed = [this, &output] { destroyCover(output); };
+    WaylandCovers::Look look() const {
+        return {black_, (mask_ & pointerMask()) && !hidden_};
     }
 
-    void makeOverlay(Output& output) {
-        putOnLayer(output, "tidymote-cover");
-        output.layer->coverOutput();
-        // Any cover may end up with the keyboard, so each holds the desktop's shortcuts.
-        if (inhibitManager_)
-            output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-                inhibitManager_, output.surface, connection_->seat()->seat());
-    }
-
-    void makePassiveOverlay(Output& output) {
-        putOnLayer(output, "tidymote-notice");
-        zwlr_layer_surface_v1* layer = output.layer->layer();
-        zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
-                                                    | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-        // Placed from the output's own corner, whatever panels claim along its edges.
-        zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
-        const QPoint at = output.origin - output.frame().topLeft();
-        zwlr_layer_surface_v1_set_margin(layer, at.y(), 0, 0, at.x());
-        zwlr_layer_surface_v1_set_size(layer, std::uint32_t(passiveFrame_->width()),
-                                       std::uint32_t(passiveFrame_->height()));
-        zwlr_layer_surface_v1_set_keyboard_interactivity(
-            layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    }
-
-    void makeFullscreenWindow(Output& output) {
-        output.shellSurface = xdg_wm_base_get_xdg_surface(wmBase_, output.surface);
-        xdg_surface_add_listener(output.shellSurface, &shellSurfaceListener, &output);
-        output.toplevel = xdg_surface_get_toplevel(output.shellSurface);
-        xdg_toplevel_add_listener(output.toplevel, &toplevelListener, &output);
-        xdg_toplevel_set_app_id(output.toplevel, appId);
-        xdg_toplevel_set_title(output.toplevel, "Tidymote");
-        xdg_toplevel_set_fullscreen(output.toplevel, output.output());
-        // Each cover needs its own: the one with the keyboard is whichever the desktop chose.
-        // GNOME's shell asks the user about each request it cannot answer from memory, so
-        // the first cover asks alone, and the others once it has the answer.
-        const bool asking = std::any_of(outputs_.begin(), outputs_.end(), [](const Output& other) {
-            return other.inhibitor && !other.inhibiting;
-        });
-        if (!asking || inhibitorGranted_)
-            inhibit(output);
-    }
-
-    void inhibit(Output& output) {
-        if (output.inhibitor || !output.surface)
-            return;
-        output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-            inhibitManager_, output.surface, connection_->seat()->seat());
-        zwp_keyboard_shortcuts_inhibitor_v1_add_listener(output.inhibitor, &inhibitorListener, &output);
-    }
-
-    void destroyCover(Output& output) {
-        if (cardOn_ == &output)
-            detachCard();
-        if (output.viewport)
-            wp_viewport_destroy(output.viewport);
-        if (output.inhibitor)
-            zwp_keyboard_shortcuts_inhibitor_v1_destroy(output.inhibitor);
-        if (output.idleInhibitor)
-            zwp_idle_inhibitor_v1_destroy(output.idleInhibitor);
-        output.layer.reset();
-        if (output.toplevel)
-            xdg_toplevel_destroy(output.toplevel);
-        if (output.shellSurface)
-            xdg_surface_destroy(output.shellSurface);
-        if (output.surface)
-            wl_surface_destroy(output.surface);
-        if (keyboardFocus_ == output.surface)
-            keyboardFocus_ = nullptr;
-        if (pointerFocus_ == output.surface)
-            pointerFocus_ = nullptr;
-        output.viewport = nullptr;
-        output.inhibitor = nullptr;
-        output.idleInhibitor = nullptr;
-        output.toplevel = nullptr;
-        output.shellSurface = nullptr;
-        output.inhibiting = false;
-        output.surface = nullptr;
-        output.configured = false;
-    }
-
-    // The compositor configured the cover at `size`, acknowledged already.
-    void configure(Output& output, QSize size) {
-        // A toplevel left to choose its own size takes its output's.
-        output.size = size.isEmpty() ? output.frame().size() : size;
-        if (!passiveFrame_ && output.frame().width() > 0)
-            output.ratio = double(output.size.width()) / output.frame().width();
-        output.configured = true;
-        paintCover(output);
-        attachCard();
-    }
-
-    void paintCover(Output& output) {
-        if (!output.configured || output.size.isEmpty())
-            return;
-        const QColor color = black_ ? QColor(Qt::black) : QColor(Qt::transparent);
-        // A cover spans its output's pixels; a notice's overlay only its own.
-        const QSize pixels = passiveFrame_ ? QSize() : output.pixelSize();
-        if (!attachColor(connection_->shm(), output.surface, output.viewport, output.size, color, pixels))
-            return;
-        wl_region* input = wl_compositor_create_region(connection_->compositor());
-        if (((mask_ & pointerMask()) && !hidden_) || passiveFrame_)
-            wl_region_add(input, 0, 0, output.size.width(), output.size.height());
-        wl_surface_set_input_region(output.surface, input);
-        wl_region_destroy(input);
-        // Set either way: a cover that turns clear (a switch, the end with keys down) must
-        // not stay declared opaque, or the compositor keeps drawing it black.
-        wl_region* opaque = wl_compositor_create_region(connection_->compositor());
-        if (black_)
-            wl_region_add(opaque, 0, 0, output.size.width(), output.size.height());
-        wl_surface_set_opaque_region(output.surface, opaque);
-        wl_region_destroy(opaque);
-        wl_surface_commit(output.surface);
+    void paintCovers() {
+        if (covers_)
+            covers_->paint(look());
     }
 
     static std::uint64_t pointerMask() {
@@ -665,21 +479,11 @@ private:
         return mask;
     }
 
-    Output* outputFor(const QRect& frame) {
-        for (Output& output : outputs_)
-            if (output.configured && output.frame().contains(frame.center()))
-                return &output;
-        for (Output& output : outputs_)
-            if (output.configured)
-                return &output;
-        return nullptr;
-    }
-
     // Puts the card's subsurface on the cover of the output its frame is on.
     void attachCard() {
-        if (!card_ || !cardFrame_ || !(holding_ || passiveFrame_) || hidden_)
+        if (!card_ || !cardFrame_ || !covers_ || hidden_)
             return;
-        Output* output = outputFor(*cardFrame_);
+        Output* output = covers_->outputFor(*cardFrame_);
         if (!output)
             return;
         cardOn_ = output;
@@ -727,33 +531,19 @@ private:
         focusProbe_.reset();
         if (card_)
             card_->hide();
-        for (Output& output : outputs_)
-            destroyCover(output);
-        outputs_.clear();
+        covers_.reset();
         kept_->flush();
         kept_->remove(*this);
         kept_.reset();
         connection_ = nullptr;
-        wmBase_ = nullptr;
-        inhibitManager_ = nullptr;
-        idleInhibitManager_ = nullptr;
-    }
-
-    // The output whose frame holds `global`.
-    const Output* outputAt(QPointF global) const {
-        for (const Output& output : outputs_)
-            if (QRectF(output.frame()).contains(global))
-                return &output;
-        return nullptr;
     }
 
     // Where an event on `surface` at `local` is, in global coordinates.
     QPointF globalAt(wl_surface* surface, QPointF local) const {
         if (surface && surface == cardSurface() && cardFrame_)
             return QPointF(cardFrame_->topLeft()) + local;
-        for (const Output& output : outputs_)
-            if (output.surface == surface)
-                return output.fromSurface(local);
+        if (const Output* output = covers_ ? covers_->find(surface) : nullptr)
+            return output->fromSurface(local);
         return local;
     }
 
@@ -810,23 +600,18 @@ private:
 
     // Outputs as the compositor adds and removes them.
     void outputAdded(WaylandOutput& screen) override {
-        Output& output = outputs_.emplace_back(this, screen);
         // An output plugged in during a lock is covered at once.
-        makeCover(output);
+        if (covers_)
+            covers_->outputAdded(screen, holding_ || passiveFrame_, holding_);
     }
     void outputRemoved(WaylandOutput& screen) override {
-        const auto output = std::find_if(outputs_.begin(), outputs_.end(),
-                                         [&](const Output& known) { return known.screen == &screen; });
-        if (output == outputs_.end())
-            return;
-        destroyCover(*output);
-        outputs_.erase(output);
-        attachCard();
+        if (covers_ && covers_->outputRemoved(screen))
+            attachCard();
     }
 
     // What the keyboard and the pointer say.
     void keyboardEntered(wl_surface* surface, std::span<const std::uint32_t> keys) override {
-        if (surface && wl_surface_get_user_data(surface)) {
+        if (covers_ && covers_->find(surface)) {
             keyboardFocus_ = surface;
             enteredSinceJudged_ = true;
         }
@@ -894,51 +679,15 @@ private:
         QCoreApplication::sendEvent(target, &event);
     }
 
-    // The C callbacks of the shell's protocols, each handing over to the surface.
-    static void shellSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
-        auto* output = static_cast<Output*>(data);
-        xdg_surface_ack_configure(output->shellSurface, serial);
-        output->owner->configure(*output, output->pendingSize);
-    }
-    static void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
-                                  wl_array*) {
-        static_cast<Output*>(data)->pendingSize = QSize(width, height);
-    }
-    // A cover is not a window the user closes: Alt+F4 does nothing.
-    static void toplevelClose(void*, xdg_toplevel*) {}
-    static void inhibitorActive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-        auto* output = static_cast<Output*>(data);
-        output->inhibiting = true;
-        // The desktop said yes: the other covers may ask now.
-        WaylandLockSurface* self = output->owner;
-        self->inhibitorGranted_ = true;
-        for (Output& other : self->outputs_)
-            if (other.toplevel)
-                self->inhibit(other);
-    }
-    static void inhibitorInactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-        static_cast<Output*>(data)->inhibiting = false;
-    }
-
-    static constexpr xdg_surface_listener shellSurfaceListener{shellSurfaceConfigure};
-    static constexpr xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr,
-                                                            nullptr};
-    static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener inhibitorListener{inhibitorActive,
-                                                                                   inhibitorInactive};
-
     // Held from connect() until the release; connection_ is its, meanwhile.
     std::shared_ptr<KeptConnection> kept_;
     const WaylandConnection* connection_ = nullptr;
     // Whether the compositor has a layer shell, answered also once this is released.
     bool hasLayerShell_ = false;
-    // The connection's globals, meanwhile.
-    xdg_wm_base* wmBase_ = nullptr;
-    zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitManager_ = nullptr;
-    zwp_idle_inhibit_manager_v1* idleInhibitManager_ = nullptr;
     // Whether what the compositor says is heard as it comes (see listen()).
     bool listening_ = false;
-    // A list: the protocol callbacks hold on to each output's address.
-    std::list<Output> outputs_;
+    // From the lock's start or the notice's to the release.
+    std::unique_ptr<WaylandCovers> covers_;
 
     std::uint64_t mask_ = 0;
     EventTap::Callback judge_;
@@ -950,8 +699,6 @@ private:
     bool awaiting_ = false;
     // Watches the desktop's answer while the covers wait for it.
     ShortcutsPermission* permission_ = nullptr;
-    // Whether the desktop let an inhibitor of these covers hold its shortcuts.
-    bool inhibitorGranted_ = false;
     bool black_ = false;
     // The lock has ended; the covers stay only while keys are down.
     bool hidden_ = false;
