@@ -1,5 +1,7 @@
 #include "CountdownLabel.h"
 
+#include "RepaintAtOnce.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -71,7 +73,7 @@ void CountdownLabel::setText(const QString& text) {
     setAttribute(Qt::WA_UpdatesDisabled);
     QLabel::setText(text);
     setAttribute(Qt::WA_UpdatesDisabled, false);
-    repaint(*digits);
+    repaintAtOnce(this, *digits);
 }
 
 std::optional<QRect> CountdownLabel::replaceDigits(const QString& text) {

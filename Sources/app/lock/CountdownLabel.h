@@ -8,9 +8,10 @@
 #include <vector>
 
 // A label that gives every digit the same width, so that a text which changes every
-// second ("Unlocks by itself in 1:11", then "1:10") does not shift sideways with fonts
-// whose digits differ in width. Text between the digits keeps the font's own spacing.
-// The text is drawn centred, in the label's font and WindowText colour.
+// second ("Unlocks by itself in 1:11", then "1:10"), or with every key ("12 key presses
+// caught"), does not shift sideways with fonts whose digits differ in width. Text between
+// the digits keeps the font's own spacing. The text is drawn centred, in the label's font
+// and WindowText colour.
 class CountdownLabel : public QLabel {
     Q_OBJECT
 
@@ -21,7 +22,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     // As QLabel's. When only digits change, as from one second to the next, only their
-    // cells are repainted, at once; any other change repaints the line.
+    // cells are repainted, at once (see RepaintAtOnce.h); any other change repaints the
+    // line.
     void setText(const QString& text);
 
 protected:

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
 class DarkPanelAccessible : public QAccessibleWidget {
@@ -83,7 +85,7 @@ void DarkPanel::announce() {
     }
 }
 
-void DarkPanel::paintEvent(QPaintEvent*) {
+void DarkPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (!translucent_) {
         // The window's shape already rounds the corners; an outline drawn smooth inside
@@ -91,8 +93,23 @@ void DarkPanel::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), QColor(28, 28, 30));
         return;
     }
+    const QColor face(28, 28, 30, 235);
+    // Between the corners the face is flat: a repaint there (the countdown's digits, once
+    // a second) fills the band it lies in, which the painter clips to what is repainted,
+    // without the smooth outline's curves. A pixel clear of the band's edges is covered
+    // whole by the outline too, at any scale, so it comes out the same.
+    const int radius = int(std::ceil(cornerRadius));
+    const QRect across = rect().adjusted(0, radius, 0, -radius);
+    const QRect down = rect().adjusted(radius, 0, -radius, 0);
+    const QRect dirty = event->rect();
+    for (const QRect& band : {across, down}) {
+        if (band.adjusted(1, 1, -1, -1).contains(dirty)) {
+            painter.fillRect(band, face);
+            return;
+        }
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, QColor(28, 28, 30, 235));
+    painter.fillPath(shape, face);
 }

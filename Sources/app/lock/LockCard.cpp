@@ -42,9 +42,10 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     // Its text changes every second. At a fixed size (the text is drawn centred in it) a
     // new text only repaints the line, and the card is not laid out again each time.
     countdown->setFixedSize(width - 2 * countdownInset, countdown->sizeHint().height());
-    caught = addLabel(11, QFont::Normal, tertiaryLabelColor());
+    caught = addLabel<CountdownLabel>(11, QFont::Normal, tertiaryLabelColor());
     // Its text changes many times a second while keys are caught: at a fixed size, as the
-    // countdown's, a new count only repaints the line.
+    // countdown's, a new count only repaints the line, and where only digits changed
+    // (from the second key on, but where the count gains a digit), only their cells.
     caught->setText(QStringLiteral(" "));
     caught->setFixedSize(width - 2 * countdownInset, caught->sizeHint().height());
     unlockButton = new HoldButton(tr("Unlock"), this);

@@ -37,7 +37,7 @@ public:
     QLabel* headline;
     QLabel* hint;
     CountdownLabel* countdown;
-    QLabel* caught;
+    CountdownLabel* caught;
     HoldButton* unlockButton;
     HoldButton* addTimeButton;
 

@@ -1,10 +1,14 @@
 // The lock surface where a Wayland compositor owns the input: whoever owns the covering
-// surfaces gets the keys. On its own connection to the compositor (not Qt's, which may
-// not even be a Wayland one), it puts one overlay layer-shell cover on every output, with
+// surfaces gets the keys. On a connection of our own to the compositor (not Qt's, which may
+// not even be a Wayland one), kept open between locks (see KeptConnection), it puts one
+// overlay layer-shell cover on every output, with
 // exclusive keyboard interactivity and a shortcuts inhibitor, so that every key, desktop
 // shortcuts included, comes here. Where the compositor offers it, each cover also keeps the
 // session from going idle while it shows. In the keyboard-only lock the covers take no pointer
 // input, so clicks reach other apps; in the pointer locks they take it all.
+//
+// The covers themselves are WaylandCovers'; this holds the lock with them: whether the
+// keyboard is ours, what the seat's devices do over them, and the card.
 //
 // The card is a subsurface of the cover on its output (two overlay surfaces have no
 // defined stacking order): the real card widget, never shown as a window of its own, is
@@ -26,18 +30,9 @@
 #include "ShortcutsPermission.h"
 
 #include "FocusedOutputProbe.h"
-#include "LayerSurface.h"
-#include "ShmBuffer.h"
-#include "WaylandConnection.h"
-#include "WaylandOutput.h"
+#include "KeptConnection.h"
+#include "WaylandCovers.h"
 #include "WidgetSubsurface.h"
-
-#include "WlrLayerShell.h"
-#include "idle-inhibit-unstable-v1-client-protocol.h"
-#include "keyboard-shortcuts-inhibit-unstable-v1-client-protocol.h"
-#include "viewporter-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
-#include "AppIdentity.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,7 +40,6 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -53,12 +47,10 @@
 #include <wayland-client.h>
 
 #include <linux/input-event-codes.h>
-#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <list>
 #include <memory>
 #include <set>
 #include <utility>
@@ -72,8 +64,6 @@ constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
 // between the rounds.
 constexpr int keyboardLeavesAllowed = 3;
 constexpr auto fightWindow = std::chrono::seconds(1);
-// What fullscreen covers call themselves: the desktop remembers permissions by this id.
-constexpr const char* appId = AppIdentity::desktopFileId;
 
 bool isModifierKey(std::uint32_t key) {
     switch (key) {
@@ -105,69 +95,38 @@ constexpr std::uint32_t leftDown = leftMouseDown, leftUp = leftMouseUp, rightDow
                         rightUp = rightMouseUp, otherDown = otherMouseDown, otherUp = otherMouseUp,
                         wheel = scrollWheel;
 
-class WaylandLockSurface;
-
-// Reads what the compositor sent, which the event loop found waiting, and dispatches it:
-// one read, without the poll of wl_display_dispatch. A burst of keys costs one wake-up.
-int readAndDispatch(wl_display* display) {
-    if (wl_display_prepare_read(display) != 0)
-        return wl_display_dispatch_pending(display);
-    if (wl_display_read_events(display) < 0)
-        return -1;
-    return wl_display_dispatch_pending(display);
+// Whether the compositor on `kept` offers what a lock needs: covers of its layer shell, or
+// fullscreen toplevels whose shortcuts can be inhibited.
+bool canHoldLocks(const KeptConnection& kept) {
+    return kept.wayland().hasEssentials()
+           && (kept.wayland().layerShell() || (kept.wmBase() && kept.shortcutsInhibitManager()));
 }
 
-// An output, and the cover on it while there is one.
-struct Output : WaylandOutput {
-    Output(WaylandLockSurface* owner, wl_registry* registry, std::uint32_t name,
-           std::uint32_t version, zxdg_output_manager_v1* layout)
-        : WaylandOutput(registry, name, version, layout), owner(owner) {}
-    WaylandLockSurface* owner;
-    wl_surface* surface = nullptr;
-    // Where the top-left corner of that surface is, in the layout: the output's own, or a
-    // notice's.
-    QPoint origin;
-    std::unique_ptr<LayerSurface> layer;
-    xdg_surface* shellSurface = nullptr;
-    xdg_toplevel* toplevel = nullptr;
-    // The size the last toplevel configure asked for, applied with its surface configure.
-    QSize pendingSize;
-    zwp_keyboard_shortcuts_inhibitor_v1* inhibitor = nullptr;
-    bool inhibiting = false;
-    zwp_idle_inhibitor_v1* idleInhibitor = nullptr;
-    wp_viewport* viewport = nullptr;
-    // The surface's size as the compositor configured it, in the surface's coordinates.
-    QSize size;
-    // How many of those go to one of the layout's, which some compositors count in the
-    // output's pixels (GNOME's, scaling by whole numbers).
-    double ratio = 1;
-    bool configured = false;
-
-    // From the layout to the surface, and back.
-    QPointF toSurface(QPointF global) const { return (global - QPointF(origin)) * ratio; }
-    QPointF fromSurface(QPointF local) const { return QPointF(origin) + local / ratio; }
-};
+using Output = WaylandCovers::Output;
 
 class WaylandLockSurface final : public QObject,
                                  public LockSurface,
-                                 public WaylandConnection::Listener,
-                                 public WaylandSeat::Listener {
+                                 public KeptConnection::Client {
 public:
     WaylandLockSurface() = default;
     ~WaylandLockSurface() override {
         // Its owner never lets it go from inside its own event handling.
-        Q_ASSERT(dispatching_ == 0);
-        dispatching_ = 0;
-        release();
+        Q_ASSERT(!kept_ || !kept_->dispatching());
+        releaseNow();
     }
 
-    // Connects and looks at what the compositor offers; false when it cannot hold a lock.
+    // Takes the kept connection and looks at what the compositor offers; false when it
+    // cannot hold a lock.
     bool connect() {
-        connection_ = std::make_unique<WaylandConnection>(*this, *this);
-        if (!connection_->open())
+        kept_ = KeptConnection::get();
+        if (!kept_ || !canHoldLocks(*kept_)) {
+            kept_.reset();
             return false;
+        }
+        connection_ = &kept_->wayland();
         hasLayerShell_ = connection_->layerShell() != nullptr;
-        return connection_->hasEssentials() && (hasLayerShell_ || (wmBase_ && inhibitManager_));
+        kept_->add(*this);
+        return true;
     }
 
     // Whether the keyboard alone can be locked: only covers of the layer shell can let the
@@ -179,7 +138,7 @@ public:
     // Once: a lock that changes what it holds changes it through its tap (see setMask).
     std::unique_ptr<EventTap> holdInput(std::uint64_t mask, EventTap::Callback judge) override {
         refusal_ = InputRefusal::unavailable;
-        if (!display() || outputs_.empty() || holding_)
+        if (!display() || kept_->outputs().empty() || holding_ || covers_)
             return nullptr;
         if (!holdsKeyboardAlone() && !(mask & pointerMask())) {
             refusal_ = InputRefusal::keyboardAlone;
@@ -199,9 +158,8 @@ public:
                     onActiveScreen();
             });
         }
-        for (Output& output : outputs_)
-            makeCover(output);
-        wl_display_flush(display());
+        makeCovers(std::nullopt);
+        kept_->flush();
         // The lock is held once a cover has the keyboard, and not before.
         const QDeadlineTimer deadline(keyboardPatience);
         while (!isHeld() && !deadline.hasExpired()) {
@@ -233,29 +191,19 @@ public:
     // One surface of the layer shell, just the panel's size, where the panel is: it takes
     // clicks on the panel and never the keyboard.
     bool showPassive(QWidget* panel, const QRect& frame) override {
-        if (!display() || !hasLayerShell_ || holding_ || passiveFrame_)
+        if (!display() || !hasLayerShell_ || holding_ || covers_)
             return false;
         passiveFrame_ = frame;
-        for (Output& output : outputs_)
-            makeCover(output);
+        makeCovers(frame);
         listen();
         show(panel, false, false);
         placeCard(frame);
-        wl_display_flush(display());
+        kept_->flush();
         return true;
     }
 
-    // Reads what the compositor says as it comes, from the event loop.
-    void listen() {
-        if (notifier_)
-            return;
-        notifier_ = connection_->readFromEventLoop(this, [this] { readEvents(); }, [this] {
-            if (display())
-                dispatchWith(wl_display_dispatch_pending);
-            if (display())
-                wl_display_flush(display());
-        });
-    }
+    // Hears from now on what the compositor says as it comes, from the event loop.
+    void listen() { listening_ = true; }
 
     void show(QWidget* card, bool blackout, bool) override {
         // Covers already stay above every window here: they are overlay surfaces.
@@ -268,10 +216,9 @@ public:
         if (cardFrame_)
             card_->move(cardFrame_->topLeft());
         card_->show();
-        for (Output& output : outputs_)
-            paintCover(output);
+        paintCovers();
         attachCard();
-        wl_display_flush(display());
+        kept_->flush();
     }
 
     void placeCard(const QRect& frame) override {
@@ -291,9 +238,10 @@ public:
 
     std::vector<Cover> covers() const override {
         std::vector<Cover> covers;
-        for (const Output& output : outputs_)
-            if (output.surface && black_)
-                covers.push_back({output.frame(), quintptr(output.surface)});
+        if (covers_ && black_)
+            for (const Output& output : covers_->outputs())
+                if (output.surface)
+                    covers.push_back({output.frame(), quintptr(output.surface)});
         return covers;
     }
 
@@ -303,7 +251,7 @@ public:
     }
 
     double cardScale(const QRect& screen) const override {
-        const Output* output = outputAt(QRectF(screen).center());
+        const Output* output = covers_ ? covers_->outputAt(QRectF(screen).center()) : nullptr;
         return output && output->ratio > 0 ? 1 / output->ratio : 1;
     }
 
@@ -311,11 +259,13 @@ public:
     // compositor counts as focused. (Which cover gets the keyboard says nothing: every one
     // asks for it, and compositors pick one of their own.)
     std::optional<QRect> activeScreen() const override {
+        if (!covers_)
+            return std::nullopt;
         const Output* output = nullptr;
         if (pointerSeen_) {
-            output = outputAt(*pointer_);
+            output = covers_->outputAt(*pointer_);
         } else {
-            for (const Output& known : outputs_)
+            for (const Output& known : covers_->outputs())
                 if (known.output() == focusedOutput_)
                     output = &known;
         }
@@ -336,9 +286,8 @@ public:
         }
         card_ = nullptr;
         detachCard();
-        for (Output& output : outputs_)
-            paintCover(output);
-        wl_display_flush(display());
+        paintCovers();
+        kept_->flush();
     }
 
     bool showsCardAsWindow() const override { return false; }
@@ -374,55 +323,37 @@ private:
             return false;
         }
         mask_ = mask;
-        for (Output& output : outputs_)
-            paintCover(output);
-        wl_display_flush(display());
+        paintCovers();
+        kept_->flush();
         return true;
     }
 
-    // Null before the connection is open and once it is closed.
+    // Null before the connection is taken and once this is released.
     wl_display* display() const { return connection_ ? connection_->display() : nullptr; }
-
-    // Runs one of libwayland's dispatches, whose listeners may end up letting this surface
-    // go (a click on the card that ends the lock): closing the connection under the
-    // dispatch would pull the display from under libwayland, so a release asked for
-    // meanwhile waits until the outermost dispatch has returned. Check display() after.
-    int dispatchWith(int (*dispatch)(wl_display*)) {
-        ++dispatching_;
-        const int result = dispatch(display());
-        if (--dispatching_ == 0 && releasePending_)
-            release();
-        return result;
-    }
 
     // Blocks until the compositor says something or the deadline passes.
     bool waitForEvents(const QDeadlineTimer& deadline) {
-        while (display() && wl_display_prepare_read(display()) != 0)
-            dispatchWith(wl_display_dispatch_pending);
-        if (!display())
-            return false;
-        wl_display_flush(display());
-        pollfd fd{wl_display_get_fd(display()), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, int(std::max<qint64>(0, deadline.remainingTime())));
-        if (ready <= 0) {
-            wl_display_cancel_read(display());
-            return ready == 0;
-        }
-        if (wl_display_read_events(display()) < 0)
-            return false;
-        return dispatchWith(wl_display_dispatch_pending) >= 0 && display();
+        return kept_->waitForEvents(deadline) && display();
     }
 
-    void readEvents() {
-        if (!display())
+    // The listeners of a dispatch may end up letting this surface go (a click on the card
+    // that ends the lock): destroying the covers and the card under the dispatch would pull
+    // them from under the code that is handling their events, so a release asked for
+    // meanwhile waits until the outermost dispatch has returned.
+    void dispatched() override {
+        if (releasePending_)
+            releaseNow();
+    }
+
+    void connectionLost() override { lose(); }
+
+    bool owns(wl_surface* surface) const override {
+        return surface == cardSurface() || (covers_ && covers_->find(surface));
+    }
+
+    void eventsRead() override {
+        if (!listening_ || !display())
             return;
-        const int dispatched = dispatchWith(readAndDispatch);
-        if (!display())
-            return;
-        if (dispatched < 0) {
-            lose();
-            return;
-        }
         // Judged after the whole batch: some compositors move the keyboard between our own
         // covers with a leave and an enter on every click.
         if (awaiting_) {
@@ -436,8 +367,6 @@ private:
         }
         if (focusProbe_ && focusProbe_->done())
             focusProbe_.reset();
-        if (display())
-            wl_display_flush(display());
     }
 
     // Whether the keyboard has left the covers since the last batch, and if so, what then.
@@ -486,16 +415,7 @@ private:
             lose();
             return;
         }
-        for (Output& output : outputs_) {
-            if (!output.layer)
-                continue;
-            zwlr_layer_surface_v1_set_keyboard_interactivity(
-                output.layer->layer(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-            wl_surface_commit(output.surface);
-            zwlr_layer_surface_v1_set_keyboard_interactivity(
-                output.layer->layer(), ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-            wl_surface_commit(output.surface);
-        }
+        covers_->askKeyboardBack();
         if (!keyboardDue_) {
             keyboardDue_ = new QTimer(this);
             keyboardDue_->setSingleShot(true);
@@ -513,10 +433,7 @@ private:
     bool isHeld() const {
         if (!keyboardFocus_)
             return false;
-        if (holdsKeyboardAlone())
-            return true;
-        const auto* output = static_cast<const Output*>(wl_surface_get_user_data(keyboardFocus_));
-        return output && output->inhibiting;
+        return holdsKeyboardAlone() || (covers_ && covers_->inhibits(keyboardFocus_));
     }
 
     void lose() {
@@ -528,151 +445,31 @@ private:
             onLost();
     }
 
-    void makeCover(Output& output) {
-        if (output.surface || !(holding_ || passiveFrame_))
-            return;
-        if (passiveFrame_ && !output.frame().contains(passiveFrame_->center()))
-            return;
-        output.surface = wl_compositor_create_surface(connection_->compositor());
-        wl_surface_set_user_data(output.surface, &output);
-        output.origin = passiveFrame_ ? passiveFrame_->topLeft() : output.frame().topLeft();
-        if (passiveFrame_)
-            makePassiveOverlay(output);
-        else if (hasLayerShell_)
-            makeOverlay(output);
-        else
-            makeFullscreenWindow(output);
+    // The covers of a lock, or with `notice`, the notice's one overlay.
+    void makeCovers(std::optional<QRect> notice) {
+        covers_ = std::make_unique<WaylandCovers>(*kept_, notice);
+        covers_->onConfigured = [this](Output&) { attachCard(); };
+        covers_->onUncovering = [this](Output& output) {
+            if (cardOn_ == &output)
+                detachCard();
+            if (keyboardFocus_ == output.surface)
+                keyboardFocus_ = nullptr;
+            if (pointerFocus_ == output.surface)
+                pointerFocus_ = nullptr;
+        };
+        covers_->paint(look());
         // Nobody types through a lock, and a session gone idle would blank or lock the
-        // screen under it; an inhibitor counts while its surface is visible.
-        if (idleInhibitManager_ && holding_)
-            output.idleInhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(idleInhibitManager_,
-                                                                              output.surface);
-        if (connection_->viewporter())
-            output.viewport = wp_viewporter_get_viewport(connection_->viewporter(), output.surface);
-        wl_surface_commit(output.surface);
+        // screen under it.
+        covers_->coverAll(holding_);
     }
 
-    // Puts the output's surface on the overlay layer as `role`.
-    void putOnLayer(Output& output, const char* role) {
-        output.layer = std::make_unique<LayerSurface>(connection_->layerShell(), output.surface,
-                                                      output.output(), role);
-        output.layer->onConfigure = [this, &output](QSize size) { configure(output, size); };
-        // The compositor took a cover away (its output is going): nothing to show there.
-        output.layer->onClosed = [this, &output] { destroyCover(output); };
+    WaylandCovers::Look look() const {
+        return {black_, (mask_ & pointerMask()) && !hidden_};
     }
 
-    void makeOverlay(Output& output) {
-        putOnLayer(output, "tidymote-cover");
-        output.layer->coverOutput();
-        // Any cover may end up with the keyboard, so each holds the desktop's shortcuts.
-        if (inhibitManager_)
-            output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-                inhibitManager_, output.surface, connection_->seat()->seat());
-    }
-
-    void makePassiveOverlay(Output& output) {
-        putOnLayer(output, "tidymote-notice");
-        zwlr_layer_surface_v1* layer = output.layer->layer();
-        zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP
-                                                    | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
-        // Placed from the output's own corner, whatever panels claim along its edges.
-        zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
-        const QPoint at = output.origin - output.frame().topLeft();
-        zwlr_layer_surface_v1_set_margin(layer, at.y(), 0, 0, at.x());
-        zwlr_layer_surface_v1_set_size(layer, std::uint32_t(passiveFrame_->width()),
-                                       std::uint32_t(passiveFrame_->height()));
-        zwlr_layer_surface_v1_set_keyboard_interactivity(
-            layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
-    }
-
-    void makeFullscreenWindow(Output& output) {
-        output.shellSurface = xdg_wm_base_get_xdg_surface(wmBase_, output.surface);
-        xdg_surface_add_listener(output.shellSurface, &shellSurfaceListener, &output);
-        output.toplevel = xdg_surface_get_toplevel(output.shellSurface);
-        xdg_toplevel_add_listener(output.toplevel, &toplevelListener, &output);
-        xdg_toplevel_set_app_id(output.toplevel, appId);
-        xdg_toplevel_set_title(output.toplevel, "Tidymote");
-        xdg_toplevel_set_fullscreen(output.toplevel, output.output());
-        // Each cover needs its own: the one with the keyboard is whichever the desktop chose.
-        // GNOME's shell asks the user about each request it cannot answer from memory, so
-        // the first cover asks alone, and the others once it has the answer.
-        const bool asking = std::any_of(outputs_.begin(), outputs_.end(), [](const Output& other) {
-            return other.inhibitor && !other.inhibiting;
-        });
-        if (!asking || inhibitorGranted_)
-            inhibit(output);
-    }
-
-    void inhibit(Output& output) {
-        if (output.inhibitor || !output.surface)
-            return;
-        output.inhibitor = zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(
-            inhibitManager_, output.surface, connection_->seat()->seat());
-        zwp_keyboard_shortcuts_inhibitor_v1_add_listener(output.inhibitor, &inhibitorListener, &output);
-    }
-
-    void destroyCover(Output& output) {
-        if (cardOn_ == &output)
-            detachCard();
-        if (output.viewport)
-            wp_viewport_destroy(output.viewport);
-        if (output.inhibitor)
-            zwp_keyboard_shortcuts_inhibitor_v1_destroy(output.inhibitor);
-        if (output.idleInhibitor)
-            zwp_idle_inhibitor_v1_destroy(output.idleInhibitor);
-        output.layer.reset();
-        if (output.toplevel)
-            xdg_toplevel_destroy(output.toplevel);
-        if (output.shellSurface)
-            xdg_surface_destroy(output.shellSurface);
-        if (output.surface)
-            wl_surface_destroy(output.surface);
-        if (keyboardFocus_ == output.surface)
-            keyboardFocus_ = nullptr;
-        if (pointerFocus_ == output.surface)
-            pointerFocus_ = nullptr;
-        output.viewport = nullptr;
-        output.inhibitor = nullptr;
-        output.idleInhibitor = nullptr;
-        output.toplevel = nullptr;
-        output.shellSurface = nullptr;
-        output.inhibiting = false;
-        output.surface = nullptr;
-        output.configured = false;
-    }
-
-    // The compositor configured the cover at `size`, acknowledged already.
-    void configure(Output& output, QSize size) {
-        // A toplevel left to choose its own size takes its output's.
-        output.size = size.isEmpty() ? output.frame().size() : size;
-        if (!passiveFrame_ && output.frame().width() > 0)
-            output.ratio = double(output.size.width()) / output.frame().width();
-        output.configured = true;
-        paintCover(output);
-        attachCard();
-    }
-
-    void paintCover(Output& output) {
-        if (!output.configured || output.size.isEmpty())
-            return;
-        const QColor color = black_ ? QColor(Qt::black) : QColor(Qt::transparent);
-        // A cover spans its output's pixels; a notice's overlay only its own.
-        const QSize pixels = passiveFrame_ ? QSize() : output.pixelSize();
-        if (!attachColor(connection_->shm(), output.surface, output.viewport, output.size, color, pixels))
-            return;
-        wl_region* input = wl_compositor_create_region(connection_->compositor());
-        if (((mask_ & pointerMask()) && !hidden_) || passiveFrame_)
-            wl_region_add(input, 0, 0, output.size.width(), output.size.height());
-        wl_surface_set_input_region(output.surface, input);
-        wl_region_destroy(input);
-        // Set either way: a cover that turns clear (a switch, the end with keys down) must
-        // not stay declared opaque, or the compositor keeps drawing it black.
-        wl_region* opaque = wl_compositor_create_region(connection_->compositor());
-        if (black_)
-            wl_region_add(opaque, 0, 0, output.size.width(), output.size.height());
-        wl_surface_set_opaque_region(output.surface, opaque);
-        wl_region_destroy(opaque);
-        wl_surface_commit(output.surface);
+    void paintCovers() {
+        if (covers_)
+            covers_->paint(look());
     }
 
     static std::uint64_t pointerMask() {
@@ -682,21 +479,11 @@ private:
         return mask;
     }
 
-    Output* outputFor(const QRect& frame) {
-        for (Output& output : outputs_)
-            if (output.configured && output.frame().contains(frame.center()))
-                return &output;
-        for (Output& output : outputs_)
-            if (output.configured)
-                return &output;
-        return nullptr;
-    }
-
     // Puts the card's subsurface on the cover of the output its frame is on.
     void attachCard() {
-        if (!card_ || !cardFrame_ || !(holding_ || passiveFrame_) || hidden_)
+        if (!card_ || !cardFrame_ || !covers_ || hidden_)
             return;
-        Output* output = outputFor(*cardFrame_);
+        Output* output = covers_->outputFor(*cardFrame_);
         if (!output)
             return;
         cardOn_ = output;
@@ -722,54 +509,41 @@ private:
         holding_ = false;
         awaiting_ = false;
         judge_ = nullptr;
-        if (dispatching_ > 0) {
+        if (kept_->dispatching())
             releasePending_ = true;
+        else
+            releaseNow();
+    }
+
+    // Destroys everything this made on the connection, which stays open for the next lock.
+    void releaseNow() {
+        if (!display())
             return;
-        }
+        holding_ = false;
+        awaiting_ = false;
+        judge_ = nullptr;
         releasePending_ = false;
+        listening_ = false;
         delete permission_;
         permission_ = nullptr;
-        if (notifier_) {
-            notifier_->setEnabled(false);
-            notifier_->deleteLater();
-            notifier_ = nullptr;
-        }
         cardView_.reset();
         cardOn_ = nullptr;
         focusProbe_.reset();
         if (card_)
             card_->hide();
-        for (Output& output : outputs_)
-            destroyCover(output);
-        outputs_.clear();
-        // Closing the connection frees no proxy still alive.
-        if (wmBase_)
-            xdg_wm_base_destroy(wmBase_);
-        if (inhibitManager_)
-            zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(inhibitManager_);
-        if (idleInhibitManager_)
-            zwp_idle_inhibit_manager_v1_destroy(idleInhibitManager_);
-        wmBase_ = nullptr;
-        inhibitManager_ = nullptr;
-        idleInhibitManager_ = nullptr;
-        connection_.reset();
-    }
-
-    // The output whose frame holds `global`.
-    const Output* outputAt(QPointF global) const {
-        for (const Output& output : outputs_)
-            if (QRectF(output.frame()).contains(global))
-                return &output;
-        return nullptr;
+        covers_.reset();
+        kept_->flush();
+        kept_->remove(*this);
+        kept_.reset();
+        connection_ = nullptr;
     }
 
     // Where an event on `surface` at `local` is, in global coordinates.
     QPointF globalAt(wl_surface* surface, QPointF local) const {
         if (surface && surface == cardSurface() && cardFrame_)
             return QPointF(cardFrame_->topLeft()) + local;
-        for (const Output& output : outputs_)
-            if (output.surface == surface)
-                return output.fromSurface(local);
+        if (const Output* output = covers_ ? covers_->find(surface) : nullptr)
+            return output->fromSurface(local);
         return local;
     }
 
@@ -824,42 +598,20 @@ private:
             pressed_ = down ? target : nullptr;
     }
 
-    // What the registry says, beside what WaylandConnection binds itself.
-    void globalAdded(const WaylandConnection::Global& global) override {
-        if (global.is(xdg_wm_base_interface)) {
-            wmBase_ = static_cast<xdg_wm_base*>(global.bind(xdg_wm_base_interface, 1));
-            xdg_wm_base_add_listener(wmBase_, &wmBaseListener, this);
-        } else if (global.is(zwp_keyboard_shortcuts_inhibit_manager_v1_interface)) {
-            inhibitManager_ = static_cast<zwp_keyboard_shortcuts_inhibit_manager_v1*>(
-                global.bind(zwp_keyboard_shortcuts_inhibit_manager_v1_interface, 1));
-        } else if (global.is(zwp_idle_inhibit_manager_v1_interface)) {
-            idleInhibitManager_ = static_cast<zwp_idle_inhibit_manager_v1*>(
-                global.bind(zwp_idle_inhibit_manager_v1_interface, 1));
-        }
-    }
-    void outputAdded(const WaylandConnection::Global& global) override {
-        Output& output = outputs_.emplace_back(this, global.registry, global.name, global.version,
-                                               connection_->outputLayout());
+    // Outputs as the compositor adds and removes them.
+    void outputAdded(WaylandOutput& screen) override {
         // An output plugged in during a lock is covered at once.
-        makeCover(output);
+        if (covers_)
+            covers_->outputAdded(screen, holding_ || passiveFrame_, holding_);
     }
-    void globalRemoved(std::uint32_t name) override {
-        const auto output = std::find_if(outputs_.begin(), outputs_.end(),
-                                         [&](const Output& known) { return known.name() == name; });
-        if (output == outputs_.end())
-            return;
-        destroyCover(*output);
-        outputs_.erase(output);
-        attachCard();
-    }
-    void outputLayoutAdded() override {
-        for (Output& output : outputs_)
-            output.describe(connection_->outputLayout());
+    void outputRemoved(WaylandOutput& screen) override {
+        if (covers_ && covers_->outputRemoved(screen))
+            attachCard();
     }
 
     // What the keyboard and the pointer say.
     void keyboardEntered(wl_surface* surface, std::span<const std::uint32_t> keys) override {
-        if (surface && wl_surface_get_user_data(surface)) {
+        if (covers_ && covers_->find(surface)) {
             keyboardFocus_ = surface;
             enteredSinceJudged_ = true;
         }
@@ -927,64 +679,26 @@ private:
         QCoreApplication::sendEvent(target, &event);
     }
 
-    // The C callbacks of the shell's protocols, each handing over to the surface.
-    static void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
-    static void shellSurfaceConfigure(void* data, xdg_surface*, std::uint32_t serial) {
-        auto* output = static_cast<Output*>(data);
-        xdg_surface_ack_configure(output->shellSurface, serial);
-        output->owner->configure(*output, output->pendingSize);
-    }
-    static void toplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
-                                  wl_array*) {
-        static_cast<Output*>(data)->pendingSize = QSize(width, height);
-    }
-    // A cover is not a window the user closes: Alt+F4 does nothing.
-    static void toplevelClose(void*, xdg_toplevel*) {}
-    static void inhibitorActive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-        auto* output = static_cast<Output*>(data);
-        output->inhibiting = true;
-        // The desktop said yes: the other covers may ask now.
-        WaylandLockSurface* self = output->owner;
-        self->inhibitorGranted_ = true;
-        for (Output& other : self->outputs_)
-            if (other.toplevel)
-                self->inhibit(other);
-    }
-    static void inhibitorInactive(void* data, zwp_keyboard_shortcuts_inhibitor_v1*) {
-        static_cast<Output*>(data)->inhibiting = false;
-    }
-
-    static constexpr xdg_wm_base_listener wmBaseListener{ping};
-    static constexpr xdg_surface_listener shellSurfaceListener{shellSurfaceConfigure};
-    static constexpr xdg_toplevel_listener toplevelListener{toplevelConfigure, toplevelClose, nullptr,
-                                                            nullptr};
-    static constexpr zwp_keyboard_shortcuts_inhibitor_v1_listener inhibitorListener{inhibitorActive,
-                                                                                   inhibitorInactive};
-
-    std::unique_ptr<WaylandConnection> connection_;
-    // Whether the compositor has a layer shell, answered also once the connection is closed.
+    // Held from connect() until the release; connection_ is its, meanwhile.
+    std::shared_ptr<KeptConnection> kept_;
+    const WaylandConnection* connection_ = nullptr;
+    // Whether the compositor has a layer shell, answered also once this is released.
     bool hasLayerShell_ = false;
-    xdg_wm_base* wmBase_ = nullptr;
-    zwp_keyboard_shortcuts_inhibit_manager_v1* inhibitManager_ = nullptr;
-    zwp_idle_inhibit_manager_v1* idleInhibitManager_ = nullptr;
-    QSocketNotifier* notifier_ = nullptr;
-    // A list: the protocol callbacks hold on to each output's address.
-    std::list<Output> outputs_;
+    // Whether what the compositor says is heard as it comes (see listen()).
+    bool listening_ = false;
+    // From the lock's start or the notice's to the release.
+    std::unique_ptr<WaylandCovers> covers_;
 
     std::uint64_t mask_ = 0;
     EventTap::Callback judge_;
     bool holding_ = false;
     InputRefusal refusal_ = InputRefusal::unavailable;
-    // How deep inside libwayland's dispatch this surface is, and whether it was let go
-    // meanwhile (see dispatchWith).
-    int dispatching_ = 0;
+    // Let go inside a dispatch (see dispatched()).
     bool releasePending_ = false;
     // The covers are up, but the desktop is asking the user whether they may hold the keys.
     bool awaiting_ = false;
     // Watches the desktop's answer while the covers wait for it.
     ShortcutsPermission* permission_ = nullptr;
-    // Whether the desktop let an inhibitor of these covers hold its shortcuts.
-    bool inhibitorGranted_ = false;
     bool black_ = false;
     // The lock has ended; the covers stay only while keys are down.
     bool hidden_ = false;
@@ -1035,10 +749,11 @@ std::unique_ptr<LockSurface> createWaylandLockSurface() {
 }
 
 bool waylandCanHoldLocks() {
-    return WaylandLockSurface().connect();
+    const std::shared_ptr<KeptConnection> kept = KeptConnection::get();
+    return kept && canHoldLocks(*kept);
 }
 
 bool waylandHoldsKeyboardAlone() {
-    WaylandLockSurface surface;
-    return surface.connect() && surface.holdsKeyboardAlone();
+    const std::shared_ptr<KeptConnection> kept = KeptConnection::get();
+    return kept && canHoldLocks(*kept) && kept->wayland().layerShell();
 }

@@ -7,6 +7,7 @@
 #include "WidgetSubsurface.h"
 
 #include "Log.h"
+#include "RepaintAtOnce.h"
 #include "WaylandConnection.h"
 
 #include "fractional-scale-v1-client-protocol.h"
@@ -128,8 +129,10 @@ void WidgetSubsurface::setWidget(QWidget* widget) {
         return;
     if (proxy_) {
         // Hidden first: unembedded while shown, Qt would paint it into a window of its own.
-        if (QWidget* old = proxy_->widget())
+        if (QWidget* old = proxy_->widget()) {
+            old->removeEventFilter(this);
             old->hide();
+        }
         proxy_->setWidget(nullptr);
         delete proxy_;
         proxy_ = nullptr;
@@ -139,6 +142,19 @@ void WidgetSubsurface::setWidget(QWidget* widget) {
     proxy_ = new PaintedAreas;
     proxy_->setWidget(widget);
     scene_->addItem(proxy_);
+    widget->installEventFilter(this);
+}
+
+bool WidgetSubsurface::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != RepaintAtOnceEvent::kind() || watched != widget())
+        return false;
+    const auto* repaint = static_cast<RepaintAtOnceEvent*>(event);
+    QWidget* widget = this->widget();
+    if (repaint->widget != widget && !widget->isAncestorOf(repaint->widget))
+        return false;
+    changed(QRect(repaint->widget->mapTo(widget, repaint->area.topLeft()), repaint->area.size()));
+    event->accept();
+    return true;
 }
 
 QWidget* WidgetSubsurface::widget() const { return proxy_ ? proxy_->widget() : nullptr; }

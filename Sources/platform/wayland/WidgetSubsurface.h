@@ -57,6 +57,10 @@ private:
     struct Callbacks;
     class PaintedAreas;
 
+    // A part of the widget that asks to be drawn at once (see RepaintAtOnce.h) is drawn
+    // without the round through the scene.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The widget needs painting again in `region`, in its own coordinates.
     void changed(const QRegion& region);
     // Draws what changed now, or asks for a frame to draw it in.
