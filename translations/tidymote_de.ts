@@ -65,6 +65,29 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Locks the keyboard, the keyboard and pointer, or the whole screen for a few minutes, so you can wipe them clean.</source>
+        <translation>Sperrt die Tastatur, Tastatur und Zeiger oder den ganzen Bildschirm für ein paar Minuten, damit Sie sie abwischen können.</translation>
+    </message>
+    <message>
+        <source>A tidymote: link to open, such as tidymote://lock/screen.</source>
+        <translation>Ein tidymote:-Link zum Öffnen, etwa tidymote://lock/screen.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Die Version zeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Start without the opening lock.</source>
+        <translation>Starten, ohne beim Öffnen zu sperren.</translation>
+    </message>
+</context>
+<context>
     <name>FeedFetcher</name>
     <message>
         <source>The update information is larger than %1 KiB.</source>

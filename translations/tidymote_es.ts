@@ -65,6 +65,29 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Locks the keyboard, the keyboard and pointer, or the whole screen for a few minutes, so you can wipe them clean.</source>
+        <translation>Bloquea el teclado, el teclado y el puntero, o toda la pantalla durante unos minutos para que pueda limpiarlos.</translation>
+    </message>
+    <message>
+        <source>A tidymote: link to open, such as tidymote://lock/screen.</source>
+        <translation>Un enlace tidymote: que abrir, como tidymote://lock/screen.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Mostrar esta ayuda y salir.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Mostrar la versión y salir.</translation>
+    </message>
+    <message>
+        <source>Start without the opening lock.</source>
+        <translation>Iniciar sin el bloqueo de apertura.</translation>
+    </message>
+</context>
+<context>
     <name>FeedFetcher</name>
     <message>
         <source>The update information is larger than %1 KiB.</source>

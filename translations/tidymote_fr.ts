@@ -65,6 +65,29 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Locks the keyboard, the keyboard and pointer, or the whole screen for a few minutes, so you can wipe them clean.</source>
+        <translation>Verrouille le clavier, le clavier et le pointeur, ou tout l’écran pendant quelques minutes, le temps de les essuyer.</translation>
+    </message>
+    <message>
+        <source>A tidymote: link to open, such as tidymote://lock/screen.</source>
+        <translation>Un lien tidymote: à ouvrir, par exemple tidymote://lock/screen.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Afficher cette aide et quitter.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Afficher la version et quitter.</translation>
+    </message>
+    <message>
+        <source>Start without the opening lock.</source>
+        <translation>Démarrer sans le verrouillage d’ouverture.</translation>
+    </message>
+</context>
+<context>
     <name>FeedFetcher</name>
     <message>
         <source>The update information is larger than %1 KiB.</source>

@@ -65,6 +65,29 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Locks the keyboard, the keyboard and pointer, or the whole screen for a few minutes, so you can wipe them clean.</source>
+        <translation>Blokuje klawiaturę, klawiaturę i wskaźnik albo cały ekran na kilka minut, żeby można je było wytrzeć.</translation>
+    </message>
+    <message>
+        <source>A tidymote: link to open, such as tidymote://lock/screen.</source>
+        <translation>Link tidymote: do otwarcia, na przykład tidymote://lock/screen.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Pokaż tę pomoc i zakończ.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Pokaż wersję i zakończ.</translation>
+    </message>
+    <message>
+        <source>Start without the opening lock.</source>
+        <translation>Uruchom bez blokady przy otwarciu.</translation>
+    </message>
+</context>
+<context>
     <name>FeedFetcher</name>
     <message>
         <source>The update information is larger than %1 KiB.</source>

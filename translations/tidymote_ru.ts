@@ -65,6 +65,29 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Locks the keyboard, the keyboard and pointer, or the whole screen for a few minutes, so you can wipe them clean.</source>
+        <translation>Блокирует клавиатуру, клавиатуру и указатель или весь экран на несколько минут, чтобы их можно было протереть.</translation>
+    </message>
+    <message>
+        <source>A tidymote: link to open, such as tidymote://lock/screen.</source>
+        <translation>Ссылка tidymote: для открытия, например tidymote://lock/screen.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Показать эту справку и выйти.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Показать версию и выйти.</translation>
+    </message>
+    <message>
+        <source>Start without the opening lock.</source>
+        <translation>Запустить без блокировки при открытии.</translation>
+    </message>
+</context>
+<context>
     <name>FeedFetcher</name>
     <message>
         <source>The update information is larger than %1 KiB.</source>

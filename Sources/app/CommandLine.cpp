@@ -1,9 +1,11 @@
 #include "CommandLine.h"
 
+#include <QCoreApplication>
+
 CommandLine::CommandLine(const QStringList& arguments) {
-    parser_.setApplicationDescription(QStringLiteral(
-        "Locks the keyboard, the keyboard and pointer, or the whole screen for a few "
-        "minutes, so you can wipe them clean."));
+    parser_.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "Locks the keyboard, the keyboard and pointer, or the whole screen for a few "
+                       "minutes, so you can wipe them clean."));
     parser_.addOptions({help_, version_, noLock_});
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // What QApplication reads itself: the documented options of Qt's GUI and widgets, and
@@ -23,7 +25,7 @@ CommandLine::CommandLine(const QStringList& arguments) {
     }
     parser_.addPositionalArgument(
         QStringLiteral("url"),
-        QStringLiteral("A tidymote: link to open, such as tidymote://lock/screen."),
+        QCoreApplication::translate("CommandLine", "A tidymote: link to open, such as tidymote://lock/screen."),
         QStringLiteral("[url]"));
 
     if (!parser_.parse(arguments))

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QCommandLineOption>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
 
 // What `tidymote` was asked on its command line. It is read before anything else, because
-// --help, --version and a mistyped option must answer without a display.
+// --help, --version and a mistyped option must answer without a display. Its texts are in
+// the language of the translations installed when it is made: none yet, the first time.
 class CommandLine {
 public:
     enum class Action { run, showHelp, showVersion, usageError };
@@ -40,10 +42,10 @@ private:
     // Qt's own options. Those are accepted, unlisted, and left to Qt (-style Fusion,
     // -session ID): one dash and a word is one option, as Qt reads it.
     QCommandLineOption help_{{QStringLiteral("h"), QStringLiteral("help")},
-                             QStringLiteral("Show this help and exit.")};
+                             QCoreApplication::translate("CommandLine", "Show this help and exit.")};
     QCommandLineOption version_{{QStringLiteral("v"), QStringLiteral("version")},
-                                QStringLiteral("Show the version and exit.")};
+                                QCoreApplication::translate("CommandLine", "Show the version and exit.")};
     QCommandLineOption noLock_{QStringLiteral("no-lock"),
-                               QStringLiteral("Start without the opening lock.")};
+                               QCoreApplication::translate("CommandLine", "Start without the opening lock.")};
     Action action_ = Action::run;
 };

@@ -42,9 +42,13 @@ QStringList argumentList(int argc, char* argv[]) {
 }
 
 // Answers the requests that end the process before it needs a display: help, version,
-// usage errors. The QCoreApplication lets the usage line name the program as it was run.
-int answerWithoutDisplay(const CommandLine& line, int argc, char* argv[]) {
+// usage errors, in the user's language. The QCoreApplication lets the usage line name the
+// program as it was run, and carries the translations: the line is read again under them.
+int answerWithoutDisplay(const CommandLine& untranslated, int argc, char* argv[]) {
     QCoreApplication core(argc, argv);
+    Translations::install();
+    const CommandLine line(argumentList(argc, argv));
+    Q_ASSERT(line.action() == untranslated.action());
     switch (line.action()) {
     case CommandLine::Action::showHelp:
         std::fputs(qPrintable(line.helpText()), stdout);

@@ -13,11 +13,18 @@ class TestCommandLine : public QObject {
         QByteArray errors;
     };
 
-    static Run runWithoutDisplay(const QStringList& arguments) {
+    // In English unless `language` names another (as LANGUAGE does), whatever this
+    // machine's own locale.
+    static Run runWithoutDisplay(const QStringList& arguments, const QString& language = {}) {
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        if (!language.isEmpty())
+            env.insert(QStringLiteral("LANGUAGE"), language);
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(TIDYMOTE_BINARY), arguments);
         Run run;
@@ -94,6 +101,38 @@ private slots:
         const Run run = runWithoutDisplay({"--help"});
         for (const char* option : {"-h, --help", "-v, --version", "--no-lock", "url"})
             QVERIFY2(run.out.contains(option), option);
+    }
+
+    // The help and a mistake's line in the user's language, Qt's own words of the usage
+    // included; English where there is no translation.
+    void help_speaksTheUsersLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("says");
+
+        QTest::newRow("German help") << "de" << QStringList{"--help"}
+                                     << QStringList{"Aufruf: ", "Diese Hilfe zeigen und beenden.",
+                                                    "Starten, ohne beim Öffnen zu sperren."};
+        QTest::newRow("Brazilian Portuguese help")
+            << "pt_BR" << QStringList{"--help"} << QStringList{"Mostrar a versão e sair."};
+        QTest::newRow("Japanese help") << "ja" << QStringList{"-h"}
+                                       << QStringList{"このヘルプを表示して終了します。"};
+        QTest::newRow("Russian mistake")
+            << "ru" << QStringList{"--bogus"}
+            << QStringList{"tidymote: Неизвестный параметр «bogus».", "Показать эту справку и выйти."};
+        QTest::newRow("a language without a translation")
+            << "sv" << QStringList{"--help"} << QStringList{"Usage: ", "Show this help and exit."};
+    }
+
+    void help_speaksTheUsersLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, says);
+
+        const Run run = runWithoutDisplay(arguments, language);
+        const QString text = QString::fromUtf8(run.out + run.errors);
+        for (const QString& words : says)
+            QVERIFY2(text.contains(words), qPrintable(text));
     }
 
     void accepted_givesUrlsAndNoLock_data() {
