@@ -15,7 +15,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QCheckBox>
 #include <QLabel>
+#include <QStyleOptionButton>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -91,6 +93,33 @@ class TestColorScheme : public QObject {
 
     static bool darkWindow(const QWidget* window) { return Appearance::isDark(window->palette()); }
 
+    // How far the outermost ring of a check box's indicator, as its window draws it, lies
+    // from the lightness of what is just outside it.
+    static int frameContrast(QCheckBox* box) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box)
+                .translated(box->mapTo(box->window(), QPoint()));
+        // The window's drawing: the box alone would have nothing behind it.
+        const QImage drawn = box->window()->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        const auto lightness = [&](int x, int y) {
+            return drawn.pixelColor(QPoint(int(x * ratio), int(y * ratio))).lightness();
+        };
+        const int around = lightness(std::max(0, indicator.left() - 1), indicator.center().y());
+        int contrast = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+            for (const int x : {indicator.left(), indicator.right()})
+                contrast = std::max(contrast, std::abs(lightness(x, y) - around));
+        }
+        for (int x = indicator.left(); x <= indicator.right(); ++x) {
+            for (const int y : {indicator.top(), indicator.bottom()})
+                contrast = std::max(contrast, std::abs(lightness(x, y) - around));
+        }
+        return contrast;
+    }
+
     // Shows the settings, welcome and alert windows, and checks each is dark or light,
     // with its secondary texts readable on it.
     static void verifyWindows(bool dark, const QString& shot) {
@@ -116,6 +145,11 @@ class TestColorScheme : public QObject {
                 const int text = label->palette().color(QPalette::WindowText).lightness();
                 const int back = window->palette().color(QPalette::Window).lightness();
                 QVERIFY2(dark ? text > back + 60 : text < back - 60, qPrintable(label->text()));
+            }
+            // A check box's frame stands out from the row it sits on, not only its mark.
+            for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+                if (box->isVisibleTo(window))
+                    QVERIFY2(frameContrast(box) > 40, qPrintable(box->text()));
             }
             if (!shot.isEmpty())
                 XInput::screenshot(shot + QLatin1Char('-') + name, window);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,6 +24,26 @@ public:
             size.setHeight(std::max(size.height(), Appearance::buttonHeight));
         }
         return size;
+    }
+
+    // Styles made for light palettes draw a check box's frame darker than the window (Fusion)
+    // or in the palette's shadow colours (Windows): under a dark palette the box vanishes
+    // into the row behind it and leaves a bare check mark. There its frame is drawn in a
+    // grey that stands out from the dark rows.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* box = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != PE_IndicatorCheckBox || !box || !Appearance::isDark(option->palette)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton visible(*box);
+        const QColor edge(125, 125, 125);
+        // Fusion's frame is the window's colour darkened by half.
+        visible.palette.setColor(QPalette::Window, edge.lighter(150));
+        for (QPalette::ColorRole role : {QPalette::Dark, QPalette::Shadow, QPalette::Light, QPalette::Midlight})
+            visible.palette.setColor(role, edge);
+        QProxyStyle::drawPrimitive(element, &visible, painter, widget);
     }
 };
 
