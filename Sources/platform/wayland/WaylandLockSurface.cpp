@@ -31,6 +31,7 @@
 
 #include "FocusedOutputProbe.h"
 #include "KeptConnection.h"
+#include "KeyboardHold.h"
 #include "WaylandCovers.h"
 #include "WidgetSubsurface.h"
 
@@ -50,7 +51,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <set>
 #include <utility>
@@ -58,12 +58,6 @@
 namespace {
 
 constexpr auto keyboardPatience = std::chrono::milliseconds(1000);
-// The keyboard may leave the covers now and then and be taken back at once: on KWin a click
-// on another window takes it. More often than this within fightWindow, another client is
-// taking it back each time: no key can be known to stay ours, since some reach that client
-// between the rounds.
-constexpr int keyboardLeavesAllowed = 3;
-constexpr auto fightWindow = std::chrono::seconds(1);
 
 bool isModifierKey(std::uint32_t key) {
     switch (key) {
@@ -370,38 +364,25 @@ private:
     }
 
     // Whether the keyboard has left the covers since the last batch, and if so, what then.
-    // A leave counts once, however many batches it takes to come back.
     void judgeKeyboard() {
-        const bool held = isHeld();
-        const bool left = !held && (heldWhenJudged_ || enteredSinceJudged_);
-        heldWhenJudged_ = held;
-        enteredSinceJudged_ = false;
-        if (held) {
+        switch (keyboard_.judge(isHeld(), KeyboardHold::Clock::now())) {
+        case KeyboardHold::Verdict::held:
             if (keyboardDue_)
                 keyboardDue_->stop();
             return;
-        }
-        if (!left)
+        case KeyboardHold::Verdict::away:
             return;
-        if (keyboardFought()) {
+        case KeyboardHold::Verdict::askBack:
+            takeKeyboardBack();
+            return;
+        case KeyboardHold::Verdict::fought:
             Log::debug([] {
-                return "the keyboard left the lock's covers " + std::to_string(keyboardLeavesAllowed + 1)
+                return "the keyboard left the lock's covers " + std::to_string(KeyboardHold::leavesAllowed + 1)
                        + " times within a second: another program is fighting for it";
             });
             lose();
             return;
         }
-        takeKeyboardBack();
-    }
-
-    // Notes that the keyboard has left every cover; whether it has done so more often within
-    // fightWindow than a user's clicks would make it.
-    bool keyboardFought() {
-        const auto now = std::chrono::steady_clock::now();
-        keyboardLeaves_.push_back(now);
-        while (now - keyboardLeaves_.front() > fightWindow)
-            keyboardLeaves_.pop_front();
-        return int(keyboardLeaves_.size()) > keyboardLeavesAllowed;
     }
 
     // Some compositors let a click or a new window take the keyboard from an exclusive
@@ -613,7 +594,7 @@ private:
     void keyboardEntered(wl_surface* surface, std::span<const std::uint32_t> keys) override {
         if (covers_ && covers_->find(surface)) {
             keyboardFocus_ = surface;
-            enteredSinceJudged_ = true;
+            keyboard_.entered();
         }
         // The keys already down when the focus came to us.
         keysDown_.clear();
@@ -705,12 +686,7 @@ private:
     // Where the panel shown without holding anything is (see showPassive).
     std::optional<QRect> passiveFrame_;
     wl_surface* keyboardFocus_ = nullptr;
-    // When the keyboard last left every cover, within fightWindow.
-    std::deque<std::chrono::steady_clock::time_point> keyboardLeaves_;
-    // Whether a cover had the keyboard after the last batch, and whether one has had it
-    // since, however briefly.
-    bool heldWhenJudged_ = true;
-    bool enteredSinceJudged_ = false;
+    KeyboardHold keyboard_;
     // Runs while the keyboard is asked back (see takeKeyboardBack).
     QTimer* keyboardDue_ = nullptr;
     std::set<std::uint32_t> keysDown_;
