@@ -4,7 +4,9 @@
 // second, the least a lock that shows its time left can do) and, where it is installed and
 // can lock there, swaylock; every figure from outside the processes, measured the same way
 // for each. The bare locker never draws after it starts, so the idle figures of anything
-// that shows a countdown are held against the countdown floor too. Run through
+// that shows a countdown are held against the countdown floor too; the keyboard and pointer
+// locks, whose clear covers leave the desktop for the compositor to draw, are held for the
+// compositor's CPU against that floor with clear covers as well (--clear). Run through
 // bench/compare-wayland, which starts the private sessions (sway, KWin, and X for the
 // X11 figures these are held against); see there. The figures:
 //
@@ -88,7 +90,7 @@ struct Figures {
 };
 
 struct Subject {
-    enum Kind { app, floor, countdownFloor, swaylock } kind;
+    enum Kind { app, floor, countdownFloor, clearCountdownFloor, swaylock } kind;
     LockMode mode = LockMode::screen;
     std::string name;
     Figures figures;
@@ -129,6 +131,8 @@ public:
             subjects_.push_back({Subject::app, mode, "tidymote " + modeName(mode), {}});
         subjects_.push_back({Subject::floor, LockMode::screen, "bare locker", {}});
         subjects_.push_back({Subject::countdownFloor, LockMode::screen, "bare locker with a countdown", {}});
+        subjects_.push_back({Subject::clearCountdownFloor, LockMode::keyboard,
+                             "bare locker with a countdown, clear covers", {}});
         findSwaylock();
         if (swaylockMissing_.empty())
             subjects_.push_back({Subject::swaylock, LockMode::screen, "swaylock", {}});
@@ -333,11 +337,13 @@ private:
 
     bool runPeer(Subject& subject) {
         Spawned peer;
-        const bool floor = subject.kind == Subject::floor || subject.kind == Subject::countdownFloor;
+        const bool floor = subject.kind != Subject::swaylock;
         const std::string output = log(floor ? "floor.log" : "swaylock.log");
         std::vector<std::string> floorCommand{o_.floor, std::to_string(o_.keys)};
-        if (subject.kind == Subject::countdownFloor)
+        if (subject.kind == Subject::countdownFloor || subject.kind == Subject::clearCountdownFloor)
             floorCommand.insert(floorCommand.begin() + 1, "--countdown");
+        if (subject.kind == Subject::clearCountdownFloor)
+            floorCommand.insert(floorCommand.begin() + 1, "--clear");
         const auto ms = floor ? untilHeld(peer, floorCommand, {}, output) : untilHeld(peer, swaylockCommand(), {}, output);
         bool measured = false;
         if (ms) {
@@ -437,7 +443,11 @@ private:
         const bool unbounded = !r && !mine.empty() && !floor.empty() && floor.median() <= 0 && mine.median() > 0;
         return {name, measured(mine, pattern, o_.rounds, scale), measured(floor, pattern, o_.rounds, scale),
                 unbounded ? "inf" : ratioText(r),
-                judged ? format(against == Subject::floor ? "<= %.1fx bare" : "<= %.1fx countdown floor", limit) : "(report)",
+                judged ? format(against == Subject::floor            ? "<= %.1fx bare"
+                                : against == Subject::countdownFloor ? "<= %.1fx countdown floor"
+                                                                     : "<= %.1fx clear floor",
+                                limit)
+                       : "(report)",
                 judged ? verdict(met) : "",
                 swaylockValue(series, pattern, scale)};
     }
@@ -491,6 +501,14 @@ private:
                                                "%+.4f %%", 1, 1.5, true, Subject::countdownFloor);
             causedCountdown.app = causedCountdown.swaylock = "";
             rows.push_back(causedCountdown);
+            // The keyboard and pointer locks leave the desktop in sight, which the compositor
+            // then draws too: held also against a floor whose covers are as clear.
+            if (!app.mode.blacksOutScreens()) {
+                Row causedClear = againstFloor("  against the clear countdown floor" + m, app, &Figures::compositorCaused,
+                                               "%+.4f %%", 1, 1.5, true, Subject::clearCountdownFloor);
+                causedClear.app = causedClear.swaylock = "";
+                rows.push_back(causedClear);
+            }
             rows.push_back(againstFloor("app CPU per blocked key" + m, app, &Figures::cpuPerKeyNs, "%.1f us", 1e-3, 1.5));
             rows.push_back(againstFloor("compositor CPU per blocked key" + m, app, &Figures::compositorPerKeyNs,
                                         "%.1f us", 1e-3, 0, false));
@@ -546,9 +564,12 @@ private:
             text += "X11: the app's idle screen lock, one window of " + format("%.0f s", x11("idle-seconds").value_or(0))
                     + " (bench_compare --only screen)\n";
         text += "Rows \"against the countdown floor\": the peer column is bench_layer_floor --countdown, which draws and\n"
-                "commits one digit's cell of a card-sized subsurface once a second.\n";
+                "commits one digit's cell of a card-sized subsurface once a second; \"against the clear countdown\n"
+                "floor\": the same with transparent covers (--clear), as a keyboard or pointer lock's are.\n";
         text += "The bare locker's keys that reached the witness: " + std::to_string(floorSubject().figures.leakedKeys)
                 + "; with a countdown: " + std::to_string(floorSubject(Subject::countdownFloor).figures.leakedKeys)
+                + "; with a countdown and clear covers: "
+                + std::to_string(floorSubject(Subject::clearCountdownFloor).figures.leakedKeys)
                 + (swaylockSubject() ? "; swaylock's: " + std::to_string(swaylockSubject()->figures.leakedKeys) : "")
                 + ".\n"
                   "Request to held: until the witness's keyboard leave. CPU: /proc/PID/task/*/schedstat; wake-ups:\n"

@@ -1,4 +1,4 @@
-// bench_layer_floor [--countdown] [N]
+// bench_layer_floor [--countdown] [--clear] [N]
 //
 // The floor for a Wayland lock: the least a layer-shell client does to hold the keyboard.
 // One black overlay surface with exclusive keyboard interactivity on every output, drawn
@@ -12,6 +12,9 @@
 // second one digit's cell of it drawn anew, damaged and committed alone. It is drawn only
 // into a buffer the compositor has let go of: two take turns, since a compositor may keep
 // the one it shows until another replaces it.
+//
+// With --clear the covers are transparent, as a keyboard lock's are, which leave the desktop
+// in sight: the compositor then draws what is below them too.
 #define _GNU_SOURCE
 #include <wayland-client.h>
 
@@ -43,7 +46,8 @@ static struct zwlr_layer_shell_v1* layerShell;
 static struct wp_viewporter* viewporter;
 static struct wl_seat* seat;
 static struct wl_keyboard* keyboard;
-static struct wl_buffer* black;
+// What every cover shows: black, or nothing (--clear).
+static struct wl_buffer* coverPixel;
 static struct cover covers[maxCovers];
 static int coverCount;
 static long wanted, presses;
@@ -87,7 +91,7 @@ static void layerConfigure(void* data, struct zwlr_layer_surface_v1* layer, uint
     struct cover* cover = data;
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     wp_viewport_set_destination(cover->viewport, (int32_t)width, (int32_t)height);
-    wl_surface_attach(cover->surface, black, 0, 0);
+    wl_surface_attach(cover->surface, coverPixel, 0, 0);
     wl_surface_damage(cover->surface, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(cover->surface);
 }
@@ -192,7 +196,7 @@ static void global(void* data, struct wl_registry* registry, uint32_t name, cons
     } else if (strcmp(interface, wl_output_interface.name) == 0) {
         struct wl_output* output = wl_registry_bind(registry, name, &wl_output_interface, 1);
         // Outputs announced after the start are covered at once.
-        if (black)
+        if (coverPixel)
             cover(output);
         else if (coverCount < maxCovers)
             covers[coverCount++].output = output;
@@ -251,10 +255,12 @@ static int makeCard(void) {
 }
 
 int main(int argc, char** argv) {
-    int countdown = 0;
+    int countdown = 0, clear = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--countdown") == 0)
             countdown = 1;
+        else if (strcmp(argv[i], "--clear") == 0)
+            clear = 1;
         else
             wanted = atol(argv[i]);
     }
@@ -270,8 +276,9 @@ int main(int argc, char** argv) {
                         "a seat or outputs\n");
         return 1;
     }
-    black = shmBuffer(1, 1, WL_SHM_FORMAT_XRGB8888, 0xff000000u, NULL);
-    if (!black) {
+    coverPixel = clear ? shmBuffer(1, 1, WL_SHM_FORMAT_ARGB8888, 0x00000000u, NULL)
+                       : shmBuffer(1, 1, WL_SHM_FORMAT_XRGB8888, 0xff000000u, NULL);
+    if (!coverPixel) {
         fprintf(stderr, "bench_layer_floor: no shared memory\n");
         return 1;
     }
