@@ -65,9 +65,9 @@ class TestPermissionModel : public QObject {
 
     // What a translation of the help page must keep of the English one: its blocks in
     // order (with their ids and classes), every id a link may aim at, every command and
-    // every link; and what it must say of itself.
+    // every link, its style; and what it must say of itself.
     struct PageOutline {
-        QString lang, title, heading;
+        QString lang, title, heading, style;
         QStringList blocks, ids, code, links;
     };
     static PageOutline outline(const QString& html) {
@@ -103,6 +103,7 @@ class TestPermissionModel : public QObject {
         page.code = texts(QStringLiteral("code"));
         page.title = texts(QStringLiteral("title")).value(0);
         page.heading = texts(QStringLiteral("h1")).value(0);
+        page.style = texts(QStringLiteral("style")).value(0);
         page.ids.sort();
         page.code.sort();
         page.links.sort();
@@ -372,7 +373,7 @@ private slots:
 
     // Each language the app speaks has its page, built in; each page says the same as the
     // English one in the same blocks, with the same anchors (the app opens #gnome-extension),
-    // commands and links, declares its language and encoding, and is translated.
+    // commands, links and style, declares its language and encoding, and is translated.
     void helpPage_translationsKeepTheEnglishPage_data() {
         QTest::addColumn<QString>("language");
         QStringList languages = translatedLanguages();
@@ -401,6 +402,8 @@ private slots:
         QCOMPARE(page.code, english.code);
         QCOMPARE(page.links, english.links);
         QCOMPARE(page.blocks, english.blocks);
+        // Each page carries its style, so that it reads alone wherever it is opened from.
+        QCOMPARE(page.style, english.style);
         QVERIFY2(!page.heading.isEmpty() && page.heading != english.heading, qPrintable(page.heading));
         QVERIFY2(page.title.contains(page.heading, Qt::CaseInsensitive), qPrintable(page.title));
     }
