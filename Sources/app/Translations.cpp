@@ -25,6 +25,11 @@ std::unique_ptr<QTranslator>& qtTranslator() {
     return translator;
 }
 
+QString& installedLanguage() {
+    static QString language;
+    return language;
+}
+
 void remove(std::unique_ptr<QTranslator>& translator) {
     if (translator)
         QCoreApplication::removeTranslator(translator.get());
@@ -77,12 +82,16 @@ QString install(const QLocale& locale, const QStringList& folders) {
     QCoreApplication::installTranslator(own.get());
     Log::debug([&] { return "translations: " + own->filePath().toStdString(); });
     appTranslator() = std::move(own);
+    installedLanguage() = language;
     return language;
 }
+
+QString language() { return installedLanguage(); }
 
 void uninstall() {
     remove(appTranslator());
     remove(qtTranslator());
+    installedLanguage().clear();
 }
 
 void installSourceLanguage() {

@@ -22,6 +22,10 @@ QStringList folders();
 QString install(const QLocale& locale = QLocale::system(),
                 const QStringList& folders = Translations::folders());
 
+// The language the app speaks, as install() answered it last ("de", "pt_BR"); empty
+// while its texts are English.
+QString language();
+
 // Takes out what install() put in: the texts are English again.
 void uninstall();
 

@@ -1,3 +1,6 @@
+#include "AppResources.h"
+#include "PermissionModel.h"
+#include "Translations.h"
 #include "UrlCommand.h"
 
 #include <QDirIterator>
@@ -14,7 +17,8 @@ const QString menuEntry = QStringLiteral("share/applications/io.tidymote.Tidymot
 const QString autostartEntry = QStringLiteral(TIDYMOTE_AUTOSTART_DIR "/io.tidymote.Tidymote.desktop");
 const QString storeListing = QStringLiteral("share/metainfo/io.tidymote.Tidymote.metainfo.xml");
 
-// The languages the desktop files and the store listing are written in, beside English.
+// The languages the desktop files, the store listing and the help page are written in,
+// beside English.
 const QStringList languages{"de", "es", "fr", "it", "ja", "pl", "pt_BR", "ru", "zh_CN"};
 
 // Every group of a desktop file, by name, each a map of its keys.
@@ -185,6 +189,53 @@ private slots:
         const QFileInfo file(installed(path));
         QVERIFY2(file.isFile() && file.size() > 0, qPrintable(file.filePath()));
         QVERIFY(file.permissions().testFlag(QFileDevice::ReadOther));
+    }
+
+    // Every help page the app has built in is installed where the app looks for it, the
+    // same page, and the app finds the one in the language it speaks there.
+    void helpPage_whereTheAppLooks_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("language");
+        AppResources::registerOnce();
+        const QStringList pages = QDir(QStringLiteral(":/app/help")).entryList(QDir::Files);
+        QVERIFY(pages.size() > languages.size());
+        for (const QString& page : pages)
+            QTest::newRow(qPrintable(page)) << page << page.section(QLatin1Char('.'), 1, -2);
+    }
+    void helpPage_whereTheAppLooks() {
+        QFETCH(QString, page);
+        QFETCH(QString, language);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QHash<QByteArray, QString> folders{{"XDG_DATA_DIRS", installed(QStringLiteral("share"))},
+                                                 {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+                                                 {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))}};
+        QHash<QByteArray, std::optional<QByteArray>> before;
+        for (auto folder = folders.begin(); folder != folders.end(); ++folder) {
+            before.insert(folder.key(), qEnvironmentVariableIsSet(folder.key()) ? std::optional(qgetenv(folder.key()))
+                                                                               : std::nullopt);
+            qputenv(folder.key(), folder.value().toUtf8());
+        }
+        const auto restore = qScopeGuard([&] {
+            Translations::uninstall();
+            for (auto variable = before.begin(); variable != before.end(); ++variable) {
+                if (variable.value())
+                    qputenv(variable.key(), *variable.value());
+                else
+                    qunsetenv(variable.key());
+            }
+        });
+
+        const QFileInfo file(installed(QStringLiteral("share/tidymote/") + page));
+        QVERIFY2(file.isFile() && file.permissions().testFlag(QFileDevice::ReadOther), qPrintable(file.filePath()));
+        QFile installedPage(file.filePath()), builtIn(QStringLiteral(":/app/help/") + page);
+        QVERIFY(installedPage.open(QIODevice::ReadOnly) && builtIn.open(QIODevice::ReadOnly));
+        QCOMPARE(installedPage.readAll(), builtIn.readAll());
+
+        // English is what the app speaks without a translation of its own.
+        const QLocale locale(language.isEmpty() ? QStringLiteral("en") : language);
+        QCOMPARE(Translations::install(locale, {installed(QStringLiteral("share/tidymote/translations"))}), language);
+        QCOMPARE(PermissionModel::settingsURL(), QUrl::fromLocalFile(file.canonicalFilePath()));
     }
 
     void binary_runsFromItsPlace() {

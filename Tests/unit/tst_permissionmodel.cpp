@@ -3,6 +3,7 @@
 #include "GeneralSettings.h"
 #include "PermissionModel.h"
 #include "RecordingUpdaterDialogs.h"
+#include "Translations.h"
 #include "UpdateController.h"
 #include "WelcomeWindow.h"
 
@@ -11,10 +12,16 @@
 #include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ShellExtensionState)
+
+// Which help pages a test installs in a data folder of the desktop's.
+enum class Installed { none, everyPage, englishOnly };
+Q_DECLARE_METATYPE(Installed)
 
 // Stands in for the desktop's URL handler, so opening the help page can be observed
 // without a browser.
@@ -37,6 +44,75 @@ class TestPermissionModel : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The help page's name for `language`, the English page's for none.
+    static QString helpPage(const QString& language) {
+        return language.isEmpty() ? QStringLiteral("input-access.html")
+                                  : QStringLiteral("input-access.%1.html").arg(language);
+    }
+
+    // The languages the app has translations for, by their files beside the build's app
+    // (tidymote_en.qm holds only the English plural forms).
+    static QStringList translatedLanguages() {
+        QStringList languages;
+        for (const QString& file : QDir(QStringLiteral(TIDYMOTE_TRANSLATIONS_DIR))
+                                       .entryList({QStringLiteral("tidymote_*.qm")}, QDir::Files)) {
+            const QString language = QFileInfo(file).completeBaseName().mid(int(qstrlen("tidymote_")));
+            if (language != QLatin1String("en"))
+                languages << language;
+        }
+        return languages;
+    }
+
+    // What a translation of the help page must keep of the English one: its blocks in
+    // order (with their ids and classes), every id a link may aim at, every command and
+    // every link, its style; and what it must say of itself.
+    struct PageOutline {
+        QString lang, title, heading, style;
+        QStringList blocks, ids, code, links;
+    };
+    static PageOutline outline(const QString& html) {
+        PageOutline page;
+        static const QRegularExpression tag(QStringLiteral("<([a-z0-9]+)((?:\\s[^>]*)?)>"));
+        static const QRegularExpression attribute(QStringLiteral("([a-z-]+)=\"([^\"]*)\""));
+        for (const QRegularExpressionMatch& t : tag.globalMatch(html)) {
+            const QString name = t.captured(1);
+            QString identity = name;
+            for (const QRegularExpressionMatch& a : attribute.globalMatch(t.captured(2))) {
+                const QString key = a.captured(1);
+                if (name == QLatin1String("html") && key == QLatin1String("lang"))
+                    page.lang = a.captured(2);
+                else if (key == QLatin1String("id"))
+                    page.ids << a.captured(2);
+                else if (key == QLatin1String("href") || key == QLatin1String("src"))
+                    page.links << a.captured(2);
+                if (key == QLatin1String("id") || key == QLatin1String("class"))
+                    identity += QLatin1Char(' ') + key + QLatin1Char('=') + a.captured(2);
+            }
+            // Emphasis may fall on other words in another language; blocks may not move.
+            if (name != QLatin1String("em") && name != QLatin1String("strong"))
+                page.blocks << identity;
+        }
+        const auto texts = [&](const QString& element) {
+            QStringList found;
+            const QRegularExpression pattern(QStringLiteral("<%1>(.*?)</%1>").arg(element),
+                                             QRegularExpression::DotMatchesEverythingOption);
+            for (const QRegularExpressionMatch& m : pattern.globalMatch(html))
+                found << m.captured(1).simplified();
+            return found;
+        };
+        page.code = texts(QStringLiteral("code"));
+        page.title = texts(QStringLiteral("title")).value(0);
+        page.heading = texts(QStringLiteral("h1")).value(0);
+        page.style = texts(QStringLiteral("style")).value(0);
+        page.ids.sort();
+        page.code.sort();
+        page.links.sort();
+        return page;
+    }
+
+    // A language's translation, looked for first among `extraTranslations_`.
+    QTemporaryDir extraTranslations_;
+
 private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
@@ -45,6 +121,10 @@ private slots:
         qputenv("XDG_DATA_HOME", home_.filePath(QStringLiteral("nothing-either")).toUtf8());
         qputenv("XDG_CONFIG_HOME", home_.filePath(QStringLiteral("config")).toUtf8());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher_, "open");
+        // A translation of its own for a region, for which there is no page of its own.
+        QVERIFY(extraTranslations_.isValid());
+        QVERIFY(QFile::copy(QStringLiteral(TIDYMOTE_TRANSLATIONS_DIR "/tidymote_de.qm"),
+                            extraTranslations_.filePath(QStringLiteral("tidymote_de_AT.qm"))));
     }
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
@@ -226,6 +306,106 @@ private slots:
         for (const char* says : {"<code>gnome-extensions enable tidymote@tidymote.io</code>",
                                  "loads a newly installed extension only at the next\nlog-in"})
             QVERIFY2(text.contains(says), says);
+    }
+
+    // The help opens in the language the app speaks, the installed copy or the built-in
+    // one alike, and in English where the app speaks English or has no page in the
+    // language; the help on the extension opens at its section of the same page. An
+    // installed copy that is English only (another version's) gives way to the built-in
+    // page in the app's language.
+    void helpPage_inTheAppsLanguage_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("page"); // the page's language; empty: English
+        QTest::addColumn<Installed>("installed");
+        for (const Installed installed : {Installed::none, Installed::everyPage, Installed::englishOnly}) {
+            const char* where = installed == Installed::none        ? "built in"
+                                : installed == Installed::everyPage ? "installed"
+                                                                    : "installed in English only";
+            for (const QString& language : translatedLanguages())
+                QTest::addRow("%s, %s", qPrintable(language), where) << language << language << installed;
+            QTest::addRow("English, %s", where) << "en" << "" << installed;
+            QTest::addRow("sv without a translation, %s", where) << "sv" << "" << installed;
+            QTest::addRow("de_AT with a translation but no page, %s", where) << "de_AT" << "de" << installed;
+        }
+    }
+    void helpPage_inTheAppsLanguage() {
+        QFETCH(QString, locale);
+        QFETCH(QString, page);
+        QFETCH(Installed, installed);
+        const auto restore = qScopeGuard([this] {
+            Translations::uninstall();
+            qputenv("XDG_DATA_DIRS", home_.filePath(QStringLiteral("nothing")).toUtf8());
+        });
+        const QString language = Translations::install(
+            QLocale(locale), {extraTranslations_.path(), QStringLiteral(TIDYMOTE_TRANSLATIONS_DIR)});
+        // The app speaks the row's language, or English where it has no translation.
+        QVERIFY2(language == locale || (language.isEmpty() && page.isEmpty()), qPrintable(language));
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        if (installed != Installed::none) {
+            QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("tidymote"))));
+            QStringList languages{QString()};
+            if (installed == Installed::everyPage)
+                languages += translatedLanguages();
+            for (const QString& each : languages) {
+                QFile file(data.filePath(QStringLiteral("tidymote/") + helpPage(each)));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("<p id=\"gnome-extension\">installed " + each.toUtf8() + "</p>");
+            }
+            qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+        }
+        const QFileInfo installedPage(data.filePath(QStringLiteral("tidymote/") + helpPage(page)));
+
+        catcher_.opened.clear();
+        PermissionModel::openSystemSettings();
+        PermissionModel::openKeyboardAloneHelp();
+        QCOMPARE(catcher_.opened.size(), 2);
+        const QString path = catcher_.opened[0].toLocalFile();
+        QCOMPARE(QFileInfo(path).fileName(), helpPage(page));
+        if (installedPage.exists())
+            QCOMPARE(path, installedPage.canonicalFilePath());
+        else
+            QCOMPARE(read(path), read(QStringLiteral(":/app/help/") + helpPage(page)));
+        QCOMPARE(catcher_.opened[1].adjusted(QUrl::RemoveFragment), catcher_.opened[0]);
+        QCOMPARE(catcher_.opened[1].fragment(), QStringLiteral("gnome-extension"));
+        QVERIFY(read(path).contains("id=\"gnome-extension\""));
+    }
+
+    // Each language the app speaks has its page, built in; each page says the same as the
+    // English one in the same blocks, with the same anchors (the app opens #gnome-extension),
+    // commands, links and style, declares its language and encoding, and is translated.
+    void helpPage_translationsKeepTheEnglishPage_data() {
+        QTest::addColumn<QString>("language");
+        QStringList languages = translatedLanguages();
+        for (const QString& file : QDir(QStringLiteral(":/app/help")).entryList({QStringLiteral("input-access.*.html")}))
+            languages << file.section(QLatin1Char('.'), 1, -2);
+        languages.removeDuplicates();
+        QVERIFY(languages.size() >= 9);
+        for (const QString& language : languages)
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void helpPage_translationsKeepTheEnglishPage() {
+        QFETCH(QString, language);
+        const QByteArray bytes = read(QStringLiteral(":/app/help/") + helpPage(language));
+        QVERIFY2(!bytes.isEmpty(), qPrintable(helpPage(language) + " is not built in"));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString html = utf8(bytes);
+        QVERIFY2(!utf8.hasError(), "not UTF-8");
+        QVERIFY(html.contains(QLatin1String("<meta charset=\"utf-8\">")));
+
+        const PageOutline english = outline(QString::fromUtf8(read(QStringLiteral(":/app/help/input-access.html"))));
+        const PageOutline page = outline(html);
+        QCOMPARE(english.lang, QStringLiteral("en"));
+        QCOMPARE(page.lang, QString(language).replace(QLatin1Char('_'), QLatin1Char('-')));
+        QVERIFY(english.ids.contains(QStringLiteral("gnome-extension")));
+        QCOMPARE(page.ids, english.ids);
+        QCOMPARE(page.code, english.code);
+        QCOMPARE(page.links, english.links);
+        QCOMPARE(page.blocks, english.blocks);
+        // Each page carries its style, so that it reads alone wherever it is opened from.
+        QCOMPARE(page.style, english.style);
+        QVERIFY2(!page.heading.isEmpty() && page.heading != english.heading, qPrintable(page.heading));
+        QVERIFY2(page.title.contains(page.heading, Qt::CaseInsensitive), qPrintable(page.title));
     }
 
     void openSystemSettings_repairsAChangedCopy() {

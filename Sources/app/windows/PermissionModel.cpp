@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "TrustCheck.h"
 #include "AppIdentity.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -17,18 +18,32 @@
 
 namespace {
 
-const QString helpFile = QStringLiteral("input-access.html");
+// The help page in `language` ("pt_BR": input-access.pt_BR.html), the English one for none.
+QString helpFile(const QString& language) {
+    return language.isEmpty() ? QStringLiteral("input-access.html")
+                              : QStringLiteral("input-access.%1.html").arg(language);
+}
+
+// The pages to try, best first: in the language the app speaks, exactly ("pt_BR"), then
+// the language alone ("pt"), then English, which every build has.
+QStringList helpFiles() {
+    const QString language = Translations::language();
+    QStringList files{helpFile(language), helpFile(language.section(QLatin1Char('_'), 0, 0)),
+                      helpFile({})};
+    files.removeDuplicates();
+    return files;
+}
 
 // An installed copy sits in share/tidymote/ of the prefix the binary runs from, or in
 // any of the desktop's data folders.
-QString installedPage() {
+QString installedPage(const QString& file) {
     QStringList folders{QCoreApplication::applicationDirPath()
                         + QStringLiteral("/../share/tidymote")};
     folders += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
                                          QStringLiteral("tidymote"),
                                          QStandardPaths::LocateDirectory);
     for (const QString& folder : folders) {
-        const QFileInfo page(QDir(folder).filePath(helpFile));
+        const QFileInfo page(QDir(folder).filePath(file));
         if (page.isFile() && page.isReadable())
             return page.canonicalFilePath();
     }
@@ -38,9 +53,9 @@ QString installedPage() {
 // A browser cannot read the app's built-in resources, so an uninstalled build writes its
 // page out where the user (and so the browser) can read it. Rewritten only when it
 // differs, atomically, so a browser never opens a half-written page.
-QString extractedPage() {
+QString extractedPage(const QString& file) {
     AppResources::registerOnce();
-    QFile builtIn(QStringLiteral(":/app/help/") + helpFile);
+    QFile builtIn(QStringLiteral(":/app/help/") + file);
     if (!builtIn.open(QIODevice::ReadOnly))
         return {};
     const QByteArray page = builtIn.readAll();
@@ -48,7 +63,7 @@ QString extractedPage() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder + QStringLiteral("/help")))
         return {};
-    const QString path = folder + QStringLiteral("/help/") + helpFile;
+    const QString path = folder + QStringLiteral("/help/") + file;
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == page)
         return path;
@@ -128,10 +143,16 @@ void PermissionModel::openKeyboardAloneHelp() {
 }
 
 QUrl PermissionModel::settingsURL() {
-    QString path = installedPage();
-    if (path.isEmpty())
-        path = extractedPage();
-    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+    // The user's language, built in, comes before English installed: an installed copy
+    // can be another version's, from before its page was translated.
+    for (const QString& file : helpFiles()) {
+        QString path = installedPage(file);
+        if (path.isEmpty())
+            path = extractedPage(file);
+        if (!path.isEmpty())
+            return QUrl::fromLocalFile(path);
+    }
+    return {};
 }
 
 QString PermissionModel::settingsApp() {

@@ -52,8 +52,9 @@ public:
     // granted.
     static void openSystemSettings();
 
-    // Where that page is: the installed copy when there is one, otherwise a copy of the
-    // built-in page written under the user's cache folder. Empty when neither can be had.
+    // Where that page is, in the language the app speaks (English where it has none): the
+    // installed copy when there is one, otherwise a copy of the built-in page written under
+    // the user's cache folder. Empty when neither can be had.
     static QUrl settingsURL();
 
     // The title of every control that leads to openSystemSettings(): "Open System
