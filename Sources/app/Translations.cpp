@@ -25,11 +25,6 @@ std::unique_ptr<QTranslator>& qtTranslator() {
     return translator;
 }
 
-QString& installedLanguage() {
-    static QString language;
-    return language;
-}
-
 void remove(std::unique_ptr<QTranslator>& translator) {
     if (translator)
         QCoreApplication::removeTranslator(translator.get());
@@ -82,16 +77,14 @@ QString install(const QLocale& locale, const QStringList& folders) {
     QCoreApplication::installTranslator(own.get());
     Log::debug([&] { return "translations: " + own->filePath().toStdString(); });
     appTranslator() = std::move(own);
-    installedLanguage() = language;
     return language;
 }
 
-QString language() { return installedLanguage(); }
+QString language() { return appTranslator() ? languageOf(appTranslator()->filePath()) : QString(); }
 
 void uninstall() {
     remove(appTranslator());
     remove(qtTranslator());
-    installedLanguage().clear();
 }
 
 void installSourceLanguage() {

@@ -117,8 +117,7 @@ public:
             kept_.reset();
             return false;
         }
-        connection_ = &kept_->wayland();
-        hasLayerShell_ = connection_->layerShell() != nullptr;
+        hasLayerShell_ = connection().layerShell() != nullptr;
         kept_->add(*this);
         return true;
     }
@@ -146,7 +145,7 @@ public:
         holding_ = true;
         // Asked before the covers take the keyboard, which may move the focus.
         if (hasLayerShell_) {
-            focusProbe_ = std::make_unique<FocusedOutputProbe>(*connection_, [this](wl_output* found) {
+            focusProbe_ = std::make_unique<FocusedOutputProbe>(connection(), [this](wl_output* found) {
                 focusedOutput_ = found;
                 if (!pointerSeen_ && onActiveScreen)
                     onActiveScreen();
@@ -205,7 +204,7 @@ public:
         black_ = blackout;
         hidden_ = false;
         if (!cardView_)
-            cardView_ = std::make_unique<WidgetSubsurface>(*connection_);
+            cardView_ = std::make_unique<WidgetSubsurface>(connection());
         cardView_->setWidget(card_);
         if (cardFrame_)
             card_->move(cardFrame_->topLeft());
@@ -323,7 +322,9 @@ private:
     }
 
     // Null before the connection is taken and once this is released.
-    wl_display* display() const { return connection_ ? connection_->display() : nullptr; }
+    wl_display* display() const { return kept_ ? kept_->display() : nullptr; }
+    // Only while the connection is held.
+    const WaylandConnection& connection() const { return kept_->wayland(); }
 
     // Blocks until the compositor says something or the deadline passes.
     bool waitForEvents(const QDeadlineTimer& deadline) {
@@ -487,13 +488,15 @@ private:
     void release() {
         if (!display())
             return;
+        if (!kept_->dispatching()) {
+            releaseNow();
+            return;
+        }
+        // Meanwhile nothing is held or judged.
         holding_ = false;
         awaiting_ = false;
         judge_ = nullptr;
-        if (kept_->dispatching())
-            releasePending_ = true;
-        else
-            releaseNow();
+        releasePending_ = true;
     }
 
     // Destroys everything this made on the connection, which stays open for the next lock.
@@ -516,7 +519,6 @@ private:
         kept_->flush();
         kept_->remove(*this);
         kept_.reset();
-        connection_ = nullptr;
     }
 
     // Where an event on `surface` at `local` is, in global coordinates.
@@ -605,7 +607,7 @@ private:
         keysDown_.clear();
     }
     void pointerEntered(wl_surface* surface, QPointF at, std::uint32_t serial) override {
-        connection_->seat()->hideCursor(serial);
+        connection().seat()->hideCursor(serial);
         pointerFocus_ = surface;
         pointer_ = globalAt(surface, at);
         if (!std::exchange(pointerSeen_, true) && onActiveScreen)
@@ -660,9 +662,8 @@ private:
         QCoreApplication::sendEvent(target, &event);
     }
 
-    // Held from connect() until the release; connection_ is its, meanwhile.
+    // Held from connect() until the release.
     std::shared_ptr<KeptConnection> kept_;
-    const WaylandConnection* connection_ = nullptr;
     // Whether the compositor has a layer shell, answered also once this is released.
     bool hasLayerShell_ = false;
     // Whether what the compositor says is heard as it comes (see listen()).
