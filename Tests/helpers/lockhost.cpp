@@ -29,6 +29,7 @@
 //         card=x,y,w,h unlock=x,y,w,h add=x,y,w,h blackouts=x,y,w,h;x,y,w,h guardian=<pid>
 //         waiting=<1 while a lock waits for the desktop's permission>
 //         phase=<idle|asking|held|releasing> notice=x,y,w,h (while a notice shows)
+//         clock=x,y,w,h caughtline=x,y,w,h (the card's countdown line and caught line)
 // (rectangles in global coordinates; where the desktop draws the card itself, card, unlock
 // and add are where it drew them, empty until it has; the countdown runs to the end of the
 // line). "ready" waits until the session has said what it can lock.
@@ -104,7 +105,8 @@ QString state(const LockController& lock) {
     const std::optional<LockSurface::DrawnFrames> drawn = lock.drawnCard();
     static const char* const phases[] = {"idle", "asking", "held", "releasing"};
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
-                          "blackouts=%8 guardian=%9 waiting=%10 phase=%11 notice=%12 clock=%13 countdown=%14")
+                          "blackouts=%8 guardian=%9 waiting=%10 phase=%11 notice=%12 clock=%13 caughtline=%14 "
+                          "countdown=%15")
         .arg(lock.isLocked() ? 1 : 0)
         .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
         .arg(lock.keysCaught())
@@ -118,6 +120,7 @@ QString state(const LockController& lock) {
         .arg(QLatin1String(phases[int(lock.phase())]))
         .arg(lock.notice() && lock.notice()->isVisible() ? rect(lock.notice()->geometry()) : QString())
         .arg(card ? globalRect(card->countdown) : QString())
+        .arg(card ? globalRect(card->caught) : QString())
         .arg(card ? card->countdown->text() : QString());
 }
 

@@ -8,8 +8,9 @@
 #include <QtTest>
 
 // The lock's card on a Wayland compositor as the compositor shows it, in the private
-// headless session: each second's countdown reads as the card drawn afresh would, though
-// only the changed digits are drawn and committed, and the buffers the card is drawn into
+// headless session: each second's countdown and each new count of keys read as the card
+// drawn afresh would, though only the changed digits are drawn (by their line alone) and
+// committed, and the buffers the card is drawn into
 // are reused for as long as the lock runs while the card goes on answering clicks and a
 // held Unlock. What the card drew and committed comes from the host's debug log.
 class TestWaylandCard : public QObject {
@@ -22,14 +23,18 @@ class TestWaylandCard : public QObject {
         QList<QRect> damage;
         int alive = 0;
         int made = 0;
+        // Painted by the lines that changed alone, not by the card around them.
+        bool alone = false;
     };
     static QList<Drawing> drawings(const QString& log) {
         QList<Drawing> found;
         static const QRegularExpression line(
-            QStringLiteral("LockCard drawn at [\\d.]+: damage ([\\d,;]+), buffers alive (\\d+), made (\\d+)"));
+            QStringLiteral("LockCard drawn at [\\d.]+: damage ([\\d,;]+), buffers alive (\\d+), made (\\d+), "
+                           "(parts painted alone|window painted)"));
         for (auto match = line.globalMatch(log); match.hasNext();) {
             const auto drawn = match.next();
-            Drawing drawing{{}, drawn.captured(2).toInt(), drawn.captured(3).toInt()};
+            Drawing drawing{{}, drawn.captured(2).toInt(), drawn.captured(3).toInt(),
+                            drawn.captured(4).startsWith(QLatin1String("parts"))};
             for (const QString& rect : drawn.captured(1).split(QLatin1Char(';'))) {
                 const QStringList n = rect.split(QLatin1Char(','));
                 drawing.damage.append(QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()));
@@ -75,29 +80,42 @@ class TestWaylandCard : public QObject {
     }
 
 private slots:
-    // Over several seconds: the card on screen is the card drawn whole (the countdown's
-    // digits included), and after the first drawing each commit damages no more than a
-    // few digits of the countdown's line.
-    void countdown_drawnDigitByDigit() {
+    // Over several seconds, with keys typed between them: the card on screen is the card
+    // drawn whole (the countdown's and the count's digits included), and after the first
+    // drawings each commit damages no more than a few digits of the countdown's line or
+    // the caught line, which paint them alone.
+    void countdownAndCount_drawnDigitByDigit() {
         LockHost host;
         QVERIFY(startLock(host, QStringLiteral("screen")));
         const QString state = host.state();
         const QRect card = LockHost::field(state, QStringLiteral("card"));
         const QRect clock = LockHost::field(state, QStringLiteral("clock"));
-        QVERIFY2(card.contains(clock), qPrintable(state));
+        const QRect caughtLine = LockHost::field(state, QStringLiteral("caughtline"));
+        QVERIFY2(card.contains(clock) && card.contains(caughtLine), qPrintable(state));
         const QRect cardPixels(card.topLeft() * scale(), QSize(qCeil(card.width() * scale()), qCeil(card.height() * scale())));
-        // The countdown's line within the card's buffer, a pixel of slack around it.
-        const QRect clockInBuffer = QRect((clock.topLeft() - card.topLeft()) * scale(), clock.size() * scale())
-                                        .adjusted(-1, -1, 1, 1);
+        // A line within the card's buffer, a pixel of slack around it.
+        const auto inBuffer = [&](const QRect& line) {
+            return QRect((line.topLeft() - card.topLeft()) * scale(), line.size() * scale()).adjusted(-1, -1, 1, 1);
+        };
+        const QRect clockInBuffer = inBuffer(clock), caughtInBuffer = inBuffer(caughtLine);
         QTRY_VERIFY_WITH_TIMEOUT(!drawings(host.errors()).isEmpty(), WaylandInput::deadline);
-        // The drawings of the card as it comes up (its countdown's first text among them)
-        // are over once the first second has turned.
+        // Ten keys first: the caught line's words come, and from then on only its digits
+        // change (up to 22 keys).
+        int typed = 10;
+        QVERIFY(WaylandInput::type(QStringLiteral("wipethekey")));
+        QTRY_COMPARE_WITH_TIMEOUT(LockHost::number(host.state(), QStringLiteral("keys")), typed, WaylandInput::deadline);
+        // The drawings of the card as it comes up (the lines' first texts among them) are
+        // over once a second has turned after them.
         const int first = LockHost::secondsLeft(host.state());
         QTRY_VERIFY_WITH_TIMEOUT(LockHost::secondsLeft(host.state()) != first, 2'000);
         const int settled = int(drawings(host.errors()).size());
 
         int seconds = 0;
         for (int turn = 0; turn < 4; ++turn) {
+            QVERIFY(WaylandInput::type(QStringLiteral("abc")));
+            typed += 3;
+            QTRY_COMPARE_WITH_TIMEOUT(LockHost::number(host.state(), QStringLiteral("keys")), typed,
+                                      WaylandInput::deadline);
             const int left = LockHost::secondsLeft(host.state());
             QTRY_VERIFY_WITH_TIMEOUT(LockHost::secondsLeft(host.state()) != left, 2'000);
             // The compositor shows the new second once it has the commit.
@@ -121,18 +139,28 @@ private slots:
         }
         QCOMPARE(seconds, 4);
 
+        QTRY_COMPARE_WITH_TIMEOUT(host.caught(), QStringLiteral("%1 key presses caught").arg(typed),
+                                  WaylandInput::deadline);
+
         const QList<Drawing> drawn = drawings(host.errors());
-        QVERIFY2(drawn.size() >= settled + 4, qPrintable(host.errors()));
-        // The first drawing is the whole card; each second's, a few of the countdown's digits.
+        QVERIFY2(drawn.size() >= settled + 8, qPrintable(host.errors()));
+        // The first drawing is the whole card; each second's and each count's, a few
+        // digits of the countdown's or the caught line.
         const QRect whole = drawn.first().damage.value(0);
         QVERIFY(whole.width() >= cardPixels.width() - 1);
+        int alone = 0;
         for (const Drawing& drawing : drawn.mid(settled)) {
             QRect bounds;
             for (const QRect& rect : drawing.damage)
                 bounds |= rect;
-            QVERIFY2(clockInBuffer.contains(bounds), qPrintable(host.errors()));
-            QVERIFY2(bounds.width() <= clockInBuffer.width() / 4, qPrintable(host.errors()));
+            const QRect line = clockInBuffer.contains(bounds) ? clockInBuffer : caughtInBuffer;
+            QVERIFY2(line.contains(bounds), qPrintable(host.errors()));
+            QVERIFY2(bounds.width() <= line.width() / 4, qPrintable(host.errors()));
+            alone += drawing.alone ? 1 : 0;
         }
+        // A buffer the compositor held while the other line changed is painted whole
+        // there; the rest, by the lines alone.
+        QVERIFY2(alone >= 4, qPrintable(host.errors()));
     }
 
     // A hundred seconds of a pointer lock, with bursts of keys and a click on "Add a

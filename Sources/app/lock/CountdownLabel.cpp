@@ -73,7 +73,17 @@ void CountdownLabel::setText(const QString& text) {
     setAttribute(Qt::WA_UpdatesDisabled);
     QLabel::setText(text);
     setAttribute(Qt::WA_UpdatesDisabled, false);
-    repaintAtOnce(this, *digits);
+    if (!backdrop_.isValid()) {
+        repaintAtOnce(this, *digits);
+        return;
+    }
+    repaintAtOnce(this, *digits, [this](QPainter& painter, const QRect& area) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, backdrop_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipRect(rect(), Qt::IntersectClip);
+        paintRuns(painter, area);
+    });
 }
 
 std::optional<QRect> CountdownLabel::replaceDigits(const QString& text) {
@@ -128,12 +138,16 @@ void CountdownLabel::layOut() {
 }
 
 void CountdownLabel::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    paintRuns(painter, event->rect());
+}
+
+void CountdownLabel::paintRuns(QPainter& painter, const QRect& area) {
     if (!laidOut())
         layOut();
-    QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const QRect dirty = event->rect().adjusted(-overhang, 0, overhang, 0);
+    const QRect dirty = area.adjusted(-overhang, 0, overhang, 0);
     for (const Run& run : runs_) {
         if (run.left < dirty.right() + 1 && run.left + run.width > dirty.left())
             painter.drawStaticText(run.at, run.text);

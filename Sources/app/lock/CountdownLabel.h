@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QHash>
 #include <QLabel>
 #include <QStaticText>
@@ -25,6 +26,9 @@ public:
     // cells are repainted, at once (see RepaintAtOnce.h); any other change repaints the
     // line.
     void setText(const QString& text);
+    // The flat colour the label is drawn over, where its window has one there: its digits'
+    // cells can then be painted without the window.
+    void setBackdrop(const QColor& backdrop) { backdrop_ = backdrop; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +54,8 @@ private:
     };
 
     const Piece& piece(const QString& text);
+    // Draws the runs that reach into `area`.
+    void paintRuns(QPainter& painter, const QRect& area);
     void layOut();
     bool laidOut() const { return laidOut_ == text() && laidOutIn_ == contentsRect(); }
     // Puts the digits of `text` in place of those laid out, when nothing else differs;
@@ -63,4 +69,5 @@ private:
     std::vector<Run> runs_;
     QString laidOut_;
     QRect laidOutIn_;
+    QColor backdrop_;
 };

@@ -85,15 +85,17 @@ void DarkPanel::announce() {
     }
 }
 
+QColor DarkPanel::face() const { return translucent_ ? QColor(28, 28, 30, 235) : QColor(28, 28, 30); }
+
 void DarkPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QColor face = this->face();
     if (!translucent_) {
         // The window's shape already rounds the corners; an outline drawn smooth inside
         // it would blend its edge pixels with the light window background.
-        painter.fillRect(rect(), QColor(28, 28, 30));
+        painter.fillRect(rect(), face);
         return;
     }
-    const QColor face(28, 28, 30, 235);
     // Between the corners the face is flat: a repaint there (the countdown's digits, once
     // a second) fills the band it lies in, which the painter clips to what is repainted,
     // without the smooth outline's curves. A pixel clear of the band's edges is covered

@@ -29,6 +29,9 @@ public:
     // the focus, so nothing else makes them speak.
     void announce();
 
+    // The colour of the face between the rounded corners.
+    QColor face() const;
+
     // Colours of the dark face, for text of decreasing importance.
     static QColor labelColor();
     static QColor secondaryLabelColor();

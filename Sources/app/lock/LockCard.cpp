@@ -48,6 +48,9 @@ LockCard::LockCard() : DarkPanel(QSize(width, height)), noteTimer_(new QTimer(th
     // (from the second key on, but where the count gains a digit), only their cells.
     caught->setText(QStringLiteral(" "));
     caught->setFixedSize(width - 2 * countdownInset, caught->sizeHint().height());
+    // Both lie on the face's flat band.
+    countdown->setBackdrop(face());
+    caught->setBackdrop(face());
     unlockButton = new HoldButton(tr("Unlock"), this);
     addTimeButton = new HoldButton(tr("Add a minute"), this);
     addTimeButton->setProminent(false);

@@ -20,6 +20,7 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -152,7 +153,19 @@ bool WidgetSubsurface::eventFilter(QObject* watched, QEvent* event) {
     QWidget* widget = this->widget();
     if (repaint->widget != widget && !widget->isAncestorOf(repaint->widget))
         return false;
-    changed(QRect(repaint->widget->mapTo(widget, repaint->area.topLeft()), repaint->area.size()));
+    const QRect area(repaint->widget->mapTo(widget, repaint->area.topLeft()), repaint->area.size());
+    if (!repaint->paint) {
+        changed(area);
+    } else {
+        const auto same = std::find_if(atOnce_.begin(), atOnce_.end(),
+                                       [&](const AtOnce& earlier) { return earlier.part == repaint->widget; });
+        if (same != atOnce_.end())
+            same->area |= area;
+        else
+            atOnce_.push_back({repaint->widget, area, repaint->paint});
+        changed_ += area;
+        update();
+    }
     event->accept();
     return true;
 }
@@ -188,7 +201,7 @@ void WidgetSubsurface::place(wl_surface* parent, QPoint at, int scale) {
     // The surface keeps what it showed on another parent; a first drawing, or one at another
     // scale, is drawn whole.
     if (QWidget* widget = this->widget(); widget && (drawnSize_.isEmpty() || this->scale() != drawnScale_))
-        changed_ = widget->rect();
+        changed_ = repainted_ = widget->rect();
     dropFrame();
     if (!changed_.isEmpty())
         draw();
@@ -223,7 +236,52 @@ void WidgetSubsurface::dropFrame() {
 
 void WidgetSubsurface::changed(const QRegion& region) {
     changed_ += region;
+    repainted_ += region;
     update();
+}
+
+bool WidgetSubsurface::paintAtOnce(ShmBufferPool::Buffer& buffer, double scale) {
+    QWidget* window = widget();
+    if (atOnce_.empty() || !repainted_.isEmpty())
+        return false;
+    // What each part paints: what changed in it, and what else the buffer lacks within it
+    // (what changed there before, when this buffer did not show), as the buffer's whole
+    // pixels cover it.
+    const QRegion stale = scaledOut(buffer.stale, 1 / scale);
+    std::vector<QRect> areas;
+    QRegion covered;
+    const QList<QWidget*> others = window->findChildren<QWidget*>();
+    for (const AtOnce& atOnce : atOnce_) {
+        if (!atOnce.part || !atOnce.part->isVisible())
+            return false;
+        const QRect within(atOnce.part->mapTo(window, QPoint()), atOnce.part->size());
+        const QRect changed = atOnce.area | (stale & within).boundingRect();
+        const QRect area = scaledOut(scaledOut(changed, scale), 1 / scale).boundingRect() & window->rect();
+        // Where the pixels reach past the part, nothing else may show but the face behind.
+        for (QWidget* other : others) {
+            if (other != atOnce.part && other->isVisible() && !other->isAncestorOf(atOnce.part)
+                && QRect(other->mapTo(window, QPoint()), other->size()).intersects(area))
+                return false;
+        }
+        areas.push_back(area);
+        covered += scaledOut(area, scale);
+    }
+    // A buffer that missed more than these (one the compositor held a while) is painted
+    // by the window.
+    if (!(buffer.stale - covered).isEmpty())
+        return false;
+    buffer.image.setDevicePixelRatio(scale);
+    QPainter painter(&buffer.image);
+    for (std::size_t i = 0; i < atOnce_.size(); ++i) {
+        const QPoint at = atOnce_[i].part->mapTo(window, QPoint());
+        painter.save();
+        painter.translate(at);
+        const QRect area = areas[i].translated(-at);
+        painter.setClipRect(area);
+        atOnce_[i].paint(painter, area);
+        painter.restore();
+    }
+    return true;
 }
 
 void WidgetSubsurface::update() {
@@ -251,7 +309,8 @@ void WidgetSubsurface::draw(bool nextFrame) {
     const QRegion damage = afresh ? QRegion(0, 0, pixels.width(), pixels.height())
                                   : scaledOut(changed_ & widget->rect(), scale);
     if (damage.isEmpty()) {
-        changed_ = QRegion();
+        changed_ = repainted_ = QRegion();
+        atOnce_.clear();
         return;
     }
     buffers_->changed(damage);
@@ -261,10 +320,11 @@ void WidgetSubsurface::draw(bool nextFrame) {
         return;
     changed_ = QRegion();
 
-    // Where the buffer is stale, in the widget's coordinates, whole pixels of both.
-    const QRegion area = scaledOut(buffer->stale, 1 / scale);
-    buffer->image.setDevicePixelRatio(scale);
-    {
+    const bool atOnce = !afresh && paintAtOnce(*buffer, scale);
+    if (!atOnce) {
+        // Where the buffer is stale, in the widget's coordinates, whole pixels of both.
+        const QRegion area = scaledOut(buffer->stale, 1 / scale);
+        buffer->image.setDevicePixelRatio(scale);
         QPainter painter(&buffer->image);
         painter.setClipRegion(area);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -273,7 +333,9 @@ void WidgetSubsurface::draw(bool nextFrame) {
         // The area's top-left corner goes to the offset given: in place.
         widget->render(&painter, area.boundingRect().topLeft(), area,
                         QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
+    } // The painter is done with the buffer before the compositor has it.
+    repainted_ = QRegion();
+    atOnce_.clear();
     buffers_->attach(buffer, surface_);
     if (viewport_)
         wp_viewport_set_destination(viewport_, size.width(), size.height());
@@ -293,6 +355,7 @@ void WidgetSubsurface::draw(bool nextFrame) {
     Log::debug([&] {
         return std::string(widget->metaObject()->className()) + " drawn at "
                + std::to_string(scale) + ": damage " + describe(damage) + ", buffers alive "
-               + std::to_string(buffers_->alive()) + ", made " + std::to_string(buffers_->made());
+               + std::to_string(buffers_->alive()) + ", made " + std::to_string(buffers_->made())
+               + (atOnce ? ", parts painted alone" : ", window painted");
     });
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "RepaintAtOnce.h"
 #include "ShmBufferPool.h"
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 class QGraphicsScene;
 class WaylandConnection;
@@ -27,7 +30,9 @@ struct wp_viewport;
 // A change is drawn at once when the last drawing is more than a frame old; changes that
 // follow closer than that (keys typed fast, a button's progress) are drawn together when
 // the compositor asks for the next frame. Only what changed is drawn, into buffers reused
-// as the compositor lets go of them, and only it is committed as damaged.
+// as the compositor lets go of them, and only it is committed as damaged. Where only
+// widgets that paint themselves at once changed (a countdown's digits), they paint
+// straight into the buffer, without the window around them.
 //
 // It is drawn at the scale of the output it is on, as sharp as the output's pixels: the
 // compositor's own preferred scale where it tells one (fractional scales included), the
@@ -63,6 +68,9 @@ private:
 
     // The widget needs painting again in `region`, in its own coordinates.
     void changed(const QRegion& region);
+    // Has the widgets that changed paint themselves into `buffer`, when they are all that
+    // changed and all the buffer lacks; false, with nothing painted, otherwise.
+    bool paintAtOnce(ShmBufferPool::Buffer& buffer, double scale);
     // Draws what changed now, or asks for a frame to draw it in.
     void update();
     // Draws what changed into a free buffer and commits it; with `nextFrame`, asks to hear
@@ -91,8 +99,16 @@ private:
     // What the buffers were last drawn at: another scale or size draws everything.
     double drawnScale_ = 0;
     QSize drawnSize_;
-    // What changed since the last commit, in the widget's coordinates.
+    // What changed since the last commit, in the widget's coordinates: all of it; what of
+    // it Qt repainted; and the parts that can paint themselves (see RepaintAtOnce.h).
     QRegion changed_;
+    QRegion repainted_;
+    struct AtOnce {
+        QPointer<QWidget> part;
+        QRect area;
+        RepaintAtOnceEvent::Paint paint;
+    };
+    std::vector<AtOnce> atOnce_;
     // Asked for with a commit, until the compositor says it is time for the next frame.
     wl_callback* frame_ = nullptr;
     std::chrono::steady_clock::time_point lastCommit_;
