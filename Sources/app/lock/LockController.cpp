@@ -71,26 +71,24 @@ LockController::LockController(Services services)
 
     blocker_.onHold = [this](bool down) { setHolding(down); };
     // A held key or a palm on the keyboard brings hundreds of keys a second: the first
-    // shows at once, the rest at most once per refresh, the last one always.
+    // shows at once, the rest at most once per refresh, the last one always. While keys
+    // keep coming, the first key after each refresh shows the count, so that the keys
+    // alone wake the app; the timer runs out only when none came to show the last.
     blocker_.onBlockedKey = [this] {
         ++keysCaught_;
-        if (caughtRefresh_->isActive()) {
+        if (std::chrono::steady_clock::now() - caughtShown_ < std::chrono::milliseconds(caughtRefreshMilliseconds)) {
             caughtPending_ = true;
+            if (!caughtRefresh_->isActive())
+                caughtRefresh_->start();
             return;
         }
-        if (card_)
-            card_->showCaught(keysCaught_);
-        caughtRefresh_->start();
+        showCaught();
     };
     caughtRefresh_->setSingleShot(true);
-    caughtRefresh_->setInterval(caughtRefreshMilliseconds);
+    caughtRefresh_->setInterval(caughtRefreshMilliseconds * 3 / 2);
     connect(caughtRefresh_, &QTimer::timeout, this, [this] {
-        if (!caughtPending_)
-            return;
-        caughtPending_ = false;
-        if (card_ && isLocked())
-            card_->showCaught(keysCaught_);
-        caughtRefresh_->start();
+        if (caughtPending_ && isLocked())
+            showCaught();
     });
 
     timer_->setTimerType(Qt::PreciseTimer);
@@ -342,6 +340,7 @@ void LockController::begin(LockMode mode) {
     keysCaught_ = 0;
     caughtRefresh_->stop();
     caughtPending_ = false;
+    caughtShown_ = {};
     holdStarted_.reset();
     // Guarded before anything shows: from here on a hang of this process cannot keep the
     // input or the screens.
@@ -581,6 +580,14 @@ void LockController::updateHitAreas() {
     };
     blocker_.holdRect = area(*card_->unlockButton);
     blocker_.passThroughRects = {area(*card_->addTimeButton)};
+}
+
+void LockController::showCaught() {
+    caughtPending_ = false;
+    caughtShown_ = std::chrono::steady_clock::now();
+    caughtRefresh_->stop();
+    if (card_)
+        card_->showCaught(keysCaught_);
 }
 
 void LockController::tick(bool rearm) {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -205,6 +206,8 @@ private:
     void updateHitAreas();
     // `rearm`: arm the countdown and end timers again; the hold's 1/30 s tick leaves them.
     void tick(bool rearm = true);
+    // Shows the keys caught so far on the card's caught line.
+    void showCaught();
     // Arms the countdown and end timers from `now`.
     void arm(double now);
     // The pointer in global coordinates, from the surface where only it knows.
@@ -241,7 +244,9 @@ private:
     QTimer* heartbeat_;
     // Looks at the keys while they keep a lock that has ended from letting go.
     QTimer* keyPoll_;
-    // Open while the caught line may not change again; a key within it is shown at its end.
+    // When the caught line last changed; a key caught within a refresh of it waits for
+    // the next key, or for `caughtRefresh_` to show it.
+    std::chrono::steady_clock::time_point caughtShown_;
     QTimer* caughtRefresh_;
     bool caughtPending_ = false;
     QVariantAnimation* fade_ = nullptr;
