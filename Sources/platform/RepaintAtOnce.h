@@ -39,7 +39,8 @@ public:
     const Paint paint;
 };
 
-inline void repaintAtOnce(QWidget* widget, const QRect& area, RepaintAtOnceEvent::Paint paint = {}) {
+inline void repaintAtOnce(QWidget* widget, const QRect& area,
+                          RepaintAtOnceEvent::Paint paint = {}) {
     RepaintAtOnceEvent event(widget, area, std::move(paint));
     QCoreApplication::sendEvent(widget->window(), &event);
     if (!event.isAccepted())

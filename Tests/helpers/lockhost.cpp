@@ -105,8 +105,8 @@ QString state(const LockController& lock) {
     const std::optional<LockSurface::DrawnFrames> drawn = lock.drawnCard();
     static const char* const phases[] = {"idle", "asking", "held", "releasing"};
     return QStringLiteral("state locked=%1 mode=%2 keys=%3 card=%4 visible=%5 unlock=%6 add=%7 "
-                          "blackouts=%8 guardian=%9 waiting=%10 phase=%11 notice=%12 clock=%13 caughtline=%14 "
-                          "countdown=%15")
+                          "blackouts=%8 guardian=%9 waiting=%10 phase=%11 notice=%12 clock=%13 "
+                          "caughtline=%14 countdown=%15")
         .arg(lock.isLocked() ? 1 : 0)
         .arg(lock.isLocked() ? QString::fromUtf8(lock.session()->mode.rawValue().data()) : QString())
         .arg(lock.keysCaught())

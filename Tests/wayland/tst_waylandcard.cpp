@@ -29,8 +29,8 @@ class TestWaylandCard : public QObject {
     static QList<Drawing> drawings(const QString& log) {
         QList<Drawing> found;
         static const QRegularExpression line(
-            QStringLiteral("LockCard drawn at [\\d.]+: damage ([\\d,;]+), buffers alive (\\d+), made (\\d+), "
-                           "(parts painted alone|window painted)"));
+            QStringLiteral("LockCard drawn at [\\d.]+: damage ([\\d,;]+), buffers alive (\\d+), "
+                           "made (\\d+), (parts painted alone|window painted)"));
         for (auto match = line.globalMatch(log); match.hasNext();) {
             const auto drawn = match.next();
             Drawing drawing{{}, drawn.captured(2).toInt(), drawn.captured(3).toInt(),
@@ -95,7 +95,8 @@ private slots:
         const QRect cardPixels(card.topLeft() * scale(), QSize(qCeil(card.width() * scale()), qCeil(card.height() * scale())));
         // A line within the card's buffer, a pixel of slack around it.
         const auto inBuffer = [&](const QRect& line) {
-            return QRect((line.topLeft() - card.topLeft()) * scale(), line.size() * scale()).adjusted(-1, -1, 1, 1);
+            return QRect((line.topLeft() - card.topLeft()) * scale(), line.size() * scale())
+                .adjusted(-1, -1, 1, 1);
         };
         const QRect clockInBuffer = inBuffer(clock), caughtInBuffer = inBuffer(caughtLine);
         QTRY_VERIFY_WITH_TIMEOUT(!drawings(host.errors()).isEmpty(), WaylandInput::deadline);
@@ -103,7 +104,8 @@ private slots:
         // change (up to 22 keys).
         int typed = 10;
         QVERIFY(WaylandInput::type(QStringLiteral("wipethekey")));
-        QTRY_COMPARE_WITH_TIMEOUT(LockHost::number(host.state(), QStringLiteral("keys")), typed, WaylandInput::deadline);
+        QTRY_COMPARE_WITH_TIMEOUT(LockHost::number(host.state(), QStringLiteral("keys")), typed,
+                                  WaylandInput::deadline);
         // The drawings of the card as it comes up (the lines' first texts among them) are
         // over once a second has turned after them.
         const int first = LockHost::secondsLeft(host.state());

@@ -85,7 +85,9 @@ void DarkPanel::announce() {
     }
 }
 
-QColor DarkPanel::face() const { return translucent_ ? QColor(28, 28, 30, 235) : QColor(28, 28, 30); }
+QColor DarkPanel::face() const {
+    return translucent_ ? QColor(28, 28, 30, 235) : QColor(28, 28, 30);
+}
 
 void DarkPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

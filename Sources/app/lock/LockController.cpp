@@ -76,7 +76,8 @@ LockController::LockController(Services services)
     // alone wake the app; the timer runs out only when none came to show the last.
     blocker_.onBlockedKey = [this] {
         ++keysCaught_;
-        if (std::chrono::steady_clock::now() - caughtShown_ < std::chrono::milliseconds(caughtRefreshMilliseconds)) {
+        const auto sinceShown = std::chrono::steady_clock::now() - caughtShown_;
+        if (sinceShown < std::chrono::milliseconds(caughtRefreshMilliseconds)) {
             caughtPending_ = true;
             if (!caughtRefresh_->isActive())
                 caughtRefresh_->start();

@@ -157,8 +157,9 @@ bool WidgetSubsurface::eventFilter(QObject* watched, QEvent* event) {
     if (!repaint->paint) {
         changed(area);
     } else {
-        const auto same = std::find_if(atOnce_.begin(), atOnce_.end(),
-                                       [&](const AtOnce& earlier) { return earlier.part == repaint->widget; });
+        const auto same = std::find_if(atOnce_.begin(), atOnce_.end(), [&](const AtOnce& earlier) {
+            return earlier.part == repaint->widget;
+        });
         if (same != atOnce_.end())
             same->area |= area;
         else
@@ -256,7 +257,8 @@ bool WidgetSubsurface::paintAtOnce(ShmBufferPool::Buffer& buffer, double scale) 
             return false;
         const QRect within(atOnce.part->mapTo(window, QPoint()), atOnce.part->size());
         const QRect changed = atOnce.area | (stale & within).boundingRect();
-        const QRect area = scaledOut(scaledOut(changed, scale), 1 / scale).boundingRect() & window->rect();
+        const QRect area =
+            scaledOut(scaledOut(changed, scale), 1 / scale).boundingRect() & window->rect();
         // Where the pixels reach past the part, nothing else may show but the face behind.
         for (QWidget* other : others) {
             if (other != atOnce.part && other->isVisible() && !other->isAncestorOf(atOnce.part)
