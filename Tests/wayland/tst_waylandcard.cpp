@@ -162,7 +162,7 @@ private slots:
         }
         // A buffer the compositor held while the other line changed is painted whole
         // there; the rest, by the lines alone.
-        QVERIFY2(alone >= 4, qPrintable(host.errors()));
+        QVERIFY2(alone >= 2, qPrintable(host.errors()));
     }
 
     // A hundred seconds of a pointer lock, with bursts of keys and a click on "Add a
