@@ -73,17 +73,18 @@ void CountdownLabel::setText(const QString& text) {
     setAttribute(Qt::WA_UpdatesDisabled);
     QLabel::setText(text);
     setAttribute(Qt::WA_UpdatesDisabled, false);
-    if (!backdrop_.isValid()) {
-        repaintAtOnce(this, *digits);
-        return;
+    // Over a flat backdrop the cells can be painted without the window around them.
+    RepaintAtOnceEvent::Paint alone;
+    if (backdrop_.isValid()) {
+        alone = [this](QPainter& painter, const QRect& area) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(area, backdrop_);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.setClipRect(rect(), Qt::IntersectClip);
+            paintRuns(painter, area);
+        };
     }
-    repaintAtOnce(this, *digits, [this](QPainter& painter, const QRect& area) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(area, backdrop_);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRect(rect(), Qt::IntersectClip);
-        paintRuns(painter, area);
-    });
+    repaintAtOnce(this, *digits, std::move(alone));
 }
 
 std::optional<QRect> CountdownLabel::replaceDigits(const QString& text) {

@@ -245,13 +245,16 @@ bool WidgetSubsurface::paintAtOnce(ShmBufferPool::Buffer& buffer, double scale) 
     QWidget* window = widget();
     if (atOnce_.empty() || !repainted_.isEmpty())
         return false;
-    // What each part paints: what changed in it, and what else the buffer lacks within it
-    // (what changed there before, when this buffer did not show), as the buffer's whole
-    // pixels cover it.
+    // What each part paints, where it sits in the window: what changed in it, and what else
+    // the buffer lacks within it (what changed there before, when this buffer did not
+    // show), as the buffer's whole pixels cover it.
     const QRegion stale = scaledOut(buffer.stale, 1 / scale);
-    std::vector<QRect> areas;
+    struct Painted {
+        QPoint at;
+        QRect area;
+    };
+    std::vector<Painted> painted;
     QRegion covered;
-    const QList<QWidget*> others = window->findChildren<QWidget*>();
     for (const AtOnce& atOnce : atOnce_) {
         if (!atOnce.part || !atOnce.part->isVisible())
             return false;
@@ -259,13 +262,16 @@ bool WidgetSubsurface::paintAtOnce(ShmBufferPool::Buffer& buffer, double scale) 
         const QRect changed = atOnce.area | (stale & within).boundingRect();
         const QRect area =
             scaledOut(scaledOut(changed, scale), 1 / scale).boundingRect() & window->rect();
-        // Where the pixels reach past the part, nothing else may show but the face behind.
-        for (QWidget* other : others) {
-            if (other != atOnce.part && other->isVisible() && !other->isAncestorOf(atOnce.part)
-                && QRect(other->mapTo(window, QPoint()), other->size()).intersects(area))
-                return false;
+        // Where the pixels reach past the part (at scales between whole numbers), nothing
+        // else may show there but the face behind.
+        if (!within.contains(area)) {
+            for (QWidget* other : window->findChildren<QWidget*>()) {
+                if (other != atOnce.part && other->isVisible() && !other->isAncestorOf(atOnce.part)
+                    && QRect(other->mapTo(window, QPoint()), other->size()).intersects(area))
+                    return false;
+            }
         }
-        areas.push_back(area);
+        painted.push_back({within.topLeft(), area});
         covered += scaledOut(area, scale);
     }
     // A buffer that missed more than these (one the compositor held a while) is painted
@@ -275,10 +281,9 @@ bool WidgetSubsurface::paintAtOnce(ShmBufferPool::Buffer& buffer, double scale) 
     buffer.image.setDevicePixelRatio(scale);
     QPainter painter(&buffer.image);
     for (std::size_t i = 0; i < atOnce_.size(); ++i) {
-        const QPoint at = atOnce_[i].part->mapTo(window, QPoint());
         painter.save();
-        painter.translate(at);
-        const QRect area = areas[i].translated(-at);
+        painter.translate(painted[i].at);
+        const QRect area = painted[i].area.translated(-painted[i].at);
         painter.setClipRect(area);
         atOnce_[i].paint(painter, area);
         painter.restore();
